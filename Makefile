@@ -1,0 +1,49 @@
+# The two commands of a fresh machine: `make run` (the demonstration) and `make test`.
+# Everything else the project needs is installed or made by these targets.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+WIN32_DIR := build/win32
+NATIVE_DIR := build/native
+SESSION := tools/wine-session.sh
+
+.PHONY: all bootstrap win32 native test test-native test-win32 run disc bench clean
+
+all: win32
+
+bootstrap:
+	@tools/bootstrap.sh
+
+$(WIN32_DIR)/build.ninja: | bootstrap
+	cmake --preset win32 >/dev/null
+
+$(NATIVE_DIR)/build.ninja: | bootstrap
+	cmake --preset native >/dev/null
+
+win32: bootstrap $(WIN32_DIR)/build.ninja
+	cmake --build $(WIN32_DIR) -j $(JOBS)
+
+native: bootstrap $(NATIVE_DIR)/build.ninja
+	cmake --build $(NATIVE_DIR) -j $(JOBS)
+
+test: test-native test-win32
+
+test-native: native
+	ctest --preset native -j $(JOBS)
+
+test-win32: win32
+	$(SESSION) $(WIN32_DIR)/wine -- ctest --preset win32 -j $(JOBS)
+
+disc: win32
+	@if [ -x sample-disc/master-iso.sh ]; then sample-disc/master-iso.sh $(WIN32_DIR); \
+	 else echo "disc folder: $(WIN32_DIR)/disc"; fi
+
+run: win32
+	@if [ -x sample-disc/run-demo.sh ]; then sample-disc/run-demo.sh $(WIN32_DIR); \
+	 else $(SESSION) --user-display $(WIN32_DIR)/wine -- tools/run-autorun.sh $(WIN32_DIR)/disc; fi
+
+bench: native win32
+	@tools/run-benches.sh $(NATIVE_DIR)
+	@$(SESSION) $(WIN32_DIR)/wine -- tools/run-benches.sh $(WIN32_DIR)
+
+clean:
+	rm -rf build

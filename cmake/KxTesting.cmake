@@ -1,0 +1,71 @@
+# Test, benchmark and deliverable helpers shared by every component.
+include(CTest)
+include(GoogleTest)
+
+# GoogleTest from Debian's source package, built with this build's own flags
+# (sanitizers natively, MinGW's static runtime for Windows).
+set(gtest_disable_pthreads ${WIN32} CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# kx_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [SERIAL] [ONE_PROCESS])
+# A GoogleTest program; each case becomes a ctest test. Windows builds run it under Wine.
+# SERIAL: its cases share the display or the pointer and must not run beside other such tests.
+# ONE_PROCESS: register the whole program as one test (one Wine process instead of one a case).
+function(kx_add_gtest target)
+  cmake_parse_arguments(ARG "SERIAL;ONE_PROCESS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE OFF)
+  endif()
+  set(props LABELS "${ARG_LABELS}")
+  if(ARG_SERIAL)
+    list(APPEND props RESOURCE_LOCK display)
+  endif()
+  if(ARG_ONE_PROCESS)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ${props})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES ${props})
+  endif()
+endfunction()
+
+# kx_add_deliverable(<target> [DIR <subdir of the disc>] [SUFFIX .x32])
+# Places a deliverable in the disc folder and has the import check cover it.
+function(kx_add_deliverable target)
+  cmake_parse_arguments(ARG "" "DIR;SUFFIX" "" ${ARGN})
+  set(dir "${KX_DISC_DIR}")
+  if(ARG_DIR)
+    set(dir "${KX_DISC_DIR}/${ARG_DIR}")
+  endif()
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${dir}"
+    LIBRARY_OUTPUT_DIRECTORY "${dir}")
+  if(ARG_SUFFIX)
+    set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "${ARG_SUFFIX}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KX_DELIVERABLES ${target})
+endfunction()
+
+# kx_add_bench(<name> COMMAND ... ) : a benchmark, run only by `make bench`.
+# It prints its figures, one a line.
+function(kx_add_bench name)
+  cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
+  add_test(NAME bench.${name} COMMAND ${ARG_COMMAND})
+  set_tests_properties(bench.${name} PROPERTIES LABELS bench RUN_SERIAL ON TIMEOUT 1200)
+endfunction()
+
+function(kx_finish_deliverables)
+  get_property(targets GLOBAL PROPERTY KX_DELIVERABLES)
+  if(WIN32 AND targets)
+    set(files)
+    foreach(t IN LISTS targets)
+      list(APPEND files "$<TARGET_FILE:${t}>")
+    endforeach()
+    add_test(NAME deliverables.pe32_system_imports_only
+      COMMAND "${KX_TOOLS_DIR}/check-pe-imports.sh" ${files})
+  endif()
+endfunction()
