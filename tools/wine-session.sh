@@ -56,12 +56,14 @@ fi
 echo "wine-session: DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX" >>"$log"
 
 wineserver -p >>"$log" 2>&1 </dev/null
+# The first Wine process starts the prefix's service processes; it runs here, with their
+# output going to the log rather than to whatever pipe the caller reads.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine-session: creating the Wine prefix in $WINEPREFIX" >&2
+  wine wineboot.exe -i >>"$log" 2>&1 </dev/null
+else
+  wine cmd.exe /c exit >>"$log" 2>&1 </dev/null
 fi
-# Brings the prefix up to date (first run: creates it); its services start here, with
-# their output going to the log rather than to whatever pipe the caller reads.
-wine wineboot.exe -u >>"$log" 2>&1 </dev/null
 
 export KX_WINE_SESSION="$state"
 "$@"
