@@ -1,0 +1,43 @@
+#pragma once
+// KXCOMM, known to Lingo as "KXAPI": a registration class that hands the host the message
+// table, and a scripting class whose `SetApplicationName` claims a named mutex for as long
+// as the scripting object lives. The launcher tests the same name to stay out of the way.
+#include "class_table.h"
+#include "interface_object.h"
+
+namespace kx {
+
+// Fixed IDs of the module's own two classes.
+constexpr KxGuid kRegistrationClassId = {0xC8587662, 0xB408, 0x4E85,
+                                         {0x8C, 0xF4, 0x73, 0x1E, 0xBA, 0x48, 0xB0, 0xE8}};
+constexpr KxGuid kScriptingClassId = {0xA05835A8, 0xEE56, 0x4CDA,
+                                      {0x9A, 0x1B, 0x43, 0x81, 0x52, 0xBC, 0x7C, 0xAB}};
+constexpr KxGuid kIidScripting = {0xAC401FB6, 0x0001, 0xF9B0,
+                                  {0x00, 0x00, 0x08, 0x00, 0x07, 0x2C, 0x63, 0x26}};
+
+// What "msgTable" holds: method line 0 is "new", 1 is SetApplicationName.
+extern const char kMessageTable[];
+enum : int32_t { kSelectorNew = 0, kSelectorSetApplicationName = 1 };
+
+// The scripting class's instance.
+struct ScriptingObject {
+  InstanceHeader header;
+  HostValues* values;  // taken at creation; null when the host has none
+  void* mutexHandle;   // the claimed name, or null
+};
+#if defined(__i386__)
+static_assert(sizeof(ScriptingObject) == 32, "");
+#endif
+
+// The name buffer: 261 bytes, of which the host may fill 260 (zero included).
+constexpr uint32_t kNameBufferSize = 261;
+constexpr int32_t kNameLimit = 260;
+
+KxResult KX_CALL RegisterMessageTable(InterfaceObject* self, RegistrationCache* cache,
+                                      void* xtraDictionary);
+KxResult KX_CALL CreateScriptingObject(void* instance);
+void KX_CALL DestroyScriptingObject(void* instance);
+KxResult KX_CALL ScriptingCall(InterfaceObject* self, CallRecord* record);
+KxResult SetApplicationName(ScriptingObject* object, CallRecord* record);
+
+}  // namespace kx
