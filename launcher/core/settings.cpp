@@ -1,0 +1,128 @@
+#include "settings.h"
+
+#include <cstring>
+#include <limits>
+
+#include "../resource.h"
+#include "text.h"
+
+namespace kx {
+
+std::string ComposeMessage(const LauncherMessage& message, std::string_view resourceText) {
+  using Shape = LauncherMessage::Shape;
+  std::string out;
+  if (message.shape != Shape::Plain) {
+    out += '\'';
+    out += message.quoted;
+    out += message.shape == Shape::Quoted ? "' " : "' \n";
+  }
+  out += resourceText;
+  return out;
+}
+
+std::string LauncherDirectory(std::string_view commandLine) {
+  // The last backslash of the whole command line counts, even one inside an argument:
+  // AutoPlay and Explorer start the launcher without arguments.
+  const std::size_t p = commandLine.rfind('\\');
+  std::string dir(p == std::string_view::npos ? std::string_view() : commandLine.substr(0, p));
+  dir += '\\';
+  if (!commandLine.empty() && commandLine.front() == '"') dir.erase(0, 1);
+  return dir;
+}
+
+std::string ReadKey(std::string_view text, std::string_view key, std::string_view defaultValue,
+                    LauncherMessage* missing) {
+  // Keys never hold "=", which lets one forward scan from the end of the key stand for
+  // "the first '=' at or after the key, with only white space between": the whole lookup
+  // stays linear even on a file of several megabytes full of near-misses.
+  const std::string lowText = LowerAscii(text);
+  const std::string lowKey = LowerAscii(key);
+  const std::size_t lastEquals = lowText.rfind('=');
+  std::string value;
+  bool found = false;
+  if (!lowKey.empty()) {
+    for (std::size_t d = lowText.find(lowKey); d != std::string::npos;
+         d = lowText.find(lowKey, d + 1)) {
+      if (d < 2 || lowText[d - 2] != '\r' || lowText[d - 1] != '\n') continue;
+      if (lastEquals == std::string::npos || lastEquals < d) break;  // no "=" left: absent
+      std::size_t e = d + lowKey.size();
+      while (e < lowText.size() && IsBlank(lowText[e])) ++e;
+      if (e >= lowText.size() || lowText[e] != '=') continue;
+      const std::size_t start = e + 1;
+      std::size_t end = text.find("\r\n", e);
+      if (end == std::string_view::npos) end = text.size();
+      value = std::string(TrimBlanks(text.substr(start, end - start)));
+      found = true;
+      break;
+    }
+  }
+  if (found && !value.empty()) return value;
+  if (defaultValue == kRequired && missing) {
+    *missing = {IDS_KEY_NOT_FOUND, std::string(key), LauncherMessage::Shape::Quoted};
+  }
+  return std::string(defaultValue);
+}
+
+std::int32_t LeadingInteger(std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size() && IsBlank(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  std::int64_t n = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    n = n * 10 + (value[i] - '0');
+    if (n > kMax + 1) n = kMax + 1;  // saturate: the digits that follow cannot matter
+  }
+  if (negative) n = -n;
+  if (n > kMax) return static_cast<std::int32_t>(kMax);
+  if (n < kMin) return static_cast<std::int32_t>(kMin);
+  return static_cast<std::int32_t>(n);
+}
+
+SettingsOutcome AssembleSettings(std::string_view fileContent, LauncherSettings& s) {
+  // The file is a NUL-terminated byte string: a UTF-16 file ends after its first byte.
+  const std::size_t nul = fileContent.find('\0');
+  const std::string_view text = fileContent.substr(0, nul);
+  SettingsOutcome outcome;
+  if (LowerAscii(text).find("[vernambrique]") == std::string::npos) {
+    outcome.message = {IDS_NO_SECTION, {}, LauncherMessage::Shape::Plain};
+    return outcome;
+  }
+  // Required keys first, in this order: it decides which message a user sees.
+  s.program = ReadKey(text, "program", kRequired, &outcome.message);
+  if (s.program == kRequired) return outcome;
+  s.regkey = ReadKey(text, "regkey", kRequired, &outcome.message);
+  if (s.regkey == kRequired) return outcome;
+  s.caption = ReadKey(text, "caption", "");
+  s.quit = ReadKey(text, "quit", "Quitter");
+  s.launch = ReadKey(text, "launch", "Lancer");
+  s.install = ReadKey(text, "install", "Installer");
+  s.reinstall = ReadKey(text, "reinstall", "R\xE9installer");
+  s.installexe = s.launcherDirectory + ReadKey(text, "installexe", "Setup.exe");
+  s.bitmap = s.launcherDirectory + ReadKey(text, "bitmap", "Autorun.bmp");
+  s.mutex = ReadKey(text, "mutex", "");
+  if (s.mutex.empty()) s.mutex = "KX_AUTORUN_MUTEX";
+  s.topquit = LeadingInteger(ReadKey(text, "topquit", "0"));
+  s.leftquit = LeadingInteger(ReadKey(text, "leftquit", "0"));
+  s.toplaunch = LeadingInteger(ReadKey(text, "toplaunch", "0"));
+  s.leftlaunch = LeadingInteger(ReadKey(text, "leftlaunch", "0"));
+  outcome.loaded = true;
+  return outcome;
+}
+
+SettingsOutcome LoadSettings(std::string_view commandLine, const FileReader& readFile,
+                             LauncherSettings& settings) {
+  settings.launcherDirectory = LauncherDirectory(commandLine);
+  std::string content;
+  // A read error after opening is reported like a file that cannot be opened.
+  if (!readFile(settings.launcherDirectory + "autorun.inf", content)) {
+    SettingsOutcome outcome;
+    outcome.message = {IDS_INF_NOT_FOUND, {}, LauncherMessage::Shape::Plain};
+    return outcome;
+  }
+  return AssembleSettings(content, settings);
+}
+
+}  // namespace kx

@@ -1,0 +1,82 @@
+// The launcher's settings: the "[vernambrique]" section of autorun.inf, read as plain text.
+#ifndef KX_LAUNCHER_SETTINGS_H
+#define KX_LAUNCHER_SETTINGS_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+// Byte strings in the ANSI code page (Windows-1252 for the launcher's own texts).
+struct LauncherSettings {
+  std::string launcherDirectory;
+  std::string program;
+  std::string regkey;
+  std::string caption;
+  std::string quit;
+  std::string launch;
+  std::string install;
+  std::string reinstall;
+  std::string installexe;
+  std::string bitmap;
+  std::string mutex;
+  std::int32_t topquit = 0;
+  std::int32_t leftquit = 0;
+  std::int32_t toplaunch = 0;
+  std::int32_t leftlaunch = 0;
+};
+
+// A message the launcher shows: a string resource, and for the "'%s' %s" messages the
+// text quoted before it (a key name or a path). stringId 0 means no message.
+struct LauncherMessage {
+  enum class Shape { Plain, Quoted, QuotedThenLineBreak };
+  int stringId = 0;
+  std::string quoted;
+  Shape shape = Shape::Plain;  // Plain: the string; Quoted: "'%s' %s"; else "'%s' \n%s"
+  bool operator==(const LauncherMessage& o) const {
+    return stringId == o.stringId && quoted == o.quoted && shape == o.shape;
+  }
+};
+
+// The text a message box shows, given the loaded string resource `resourceText`.
+std::string ComposeMessage(const LauncherMessage& message, std::string_view resourceText);
+
+// The default of a required key, and what ReadKey gives back when such a key is missing.
+inline constexpr std::string_view kRequired = "!";
+
+// Directory of the launcher from the whole process command line, ending with a backslash
+// (empty when the command line is quoted and holds no backslash).
+std::string LauncherDirectory(std::string_view commandLine);
+
+// Looks `key` up in `text` (letter case of A-Z ignored): the key must begin a line that
+// follows a CR LF, be followed by optional white space and "=", and the value runs to the
+// next CR LF, trimmed. Absent or empty: `defaultValue`; when that is kRequired, `missing`
+// (if given) receives the message that names the key.
+std::string ReadKey(std::string_view text, std::string_view key, std::string_view defaultValue,
+                    LauncherMessage* missing = nullptr);
+
+// Optional white space, an optional sign, decimal digits; 0 without digits. Values beyond
+// the 32-bit range saturate instead of wrapping.
+std::int32_t LeadingInteger(std::string_view value);
+
+// Reads a whole file; false when it cannot be opened or read.
+using FileReader = std::function<bool(const std::string& path, std::string& content)>;
+
+struct SettingsOutcome {
+  bool loaded = false;
+  LauncherMessage message;  // shown with the error icon when stringId != 0
+};
+
+// Fills `settings` from autorun.inf in the launcher's directory. On failure `message`
+// holds the message to show (or nothing, for a required key whose value is literally "!").
+SettingsOutcome LoadSettings(std::string_view commandLine, const FileReader& readFile,
+                             LauncherSettings& settings);
+
+// The same from the file's content, once the directory is known.
+SettingsOutcome AssembleSettings(std::string_view fileContent, LauncherSettings& settings);
+
+}  // namespace kx
+
+#endif

@@ -1,0 +1,61 @@
+#include "frame.h"
+
+#include <new>
+
+namespace kx {
+
+std::string AppTitle() {
+  char path[MAX_PATH + 1] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string name(path, n < MAX_PATH ? n : MAX_PATH);
+  const std::size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+std::string LoadResourceString(UINT id) {
+  // String resources hold at most 65535 UTF-16 units; the launcher's are short.
+  char buffer[1024];
+  const int n = LoadStringA(GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
+  return std::string(buffer, n > 0 ? n : 0);
+}
+
+void ShowMessage(HWND owner, const std::string& text, UINT icon) {
+  MessageBoxA(owner, text.c_str(), AppTitle().c_str(), MB_OK | icon);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0 /* no sharing */, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+      static_cast<unsigned long long>(size.QuadPart) >= content.max_size())
+    return false;
+  try {
+    content.assign(static_cast<std::size_t>(size.QuadPart), '\0');
+  } catch (const std::bad_alloc&) {
+    return false;  // a file too large for memory is reported like an unreadable one
+  }
+  std::size_t done = 0;
+  while (done < content.size()) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), &content[done], DWORD(content.size() - done), &got, nullptr) ||
+        got == 0)
+      return false;
+    done += got;
+  }
+  return true;
+}
+
+bool FindFile(const std::string& path) {
+  WIN32_FIND_DATAA data;
+  const HANDLE find = FindFirstFileA(path.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return true;
+}
+
+}  // namespace kx

@@ -1,0 +1,90 @@
+#include "launcher_app.h"
+
+#include <windows.h>
+
+#include "frame.h"
+#include "launcher_dialog.h"
+
+namespace kx {
+
+LauncherApp theApp;
+
+namespace {
+
+// EnumWindows hands its callback no object of ours: the search lives here, process-wide,
+// and its window count is never reset (the bound covers every search of the process).
+RunningProgramSearch runningProgramSearch;
+
+BOOL CALLBACK ExamineWindow(HWND window, LPARAM) {
+  char title[256] = {};
+  char className[256] = {};
+  GetWindowTextA(window, title, sizeof title);
+  // The class matters only for a window of the right title; it is asked for just then.
+  if (IsTitleWindow(title, "", runningProgramSearch.lookedFor))
+    GetClassNameA(window, className, sizeof className);
+  return runningProgramSearch.Examine(title, className) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+bool LauncherApp::LoadSettings() {
+  const SettingsOutcome outcome = kx::LoadSettings(GetCommandLineA(), &ReadWholeFile, settings);
+  if (!outcome.loaded && outcome.message.stringId != 0) {
+    ShowMessage(nullptr, ComposeMessage(outcome.message, LoadResourceString(outcome.message.stringId)),
+                MB_ICONERROR);
+  }
+  return outcome.loaded;
+}
+
+bool LauncherApp::FindRunningProgram() {
+  // Title.com or Title give "title": see TitleLookedFor. An empty title matches nothing.
+  runningProgramSearch.lookedFor = TitleLookedFor(settings.program);
+  // A pass that went through every window (non-zero) starts another, until the callback
+  // stops one: a match, or the window count has reached its bound.
+  while (EnumWindows(&ExamineWindow, 0)) {
+  }
+  return runningProgramSearch.found;
+}
+
+InstallState LauncherApp::CheckInstallation() {
+  UniqueRegKey key;
+  // Read access is all the check needs; asking for full access would fail for a standard
+  // user on a machine-wide key and report an installed title as not installed.
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, settings.regkey.c_str(), 0, KEY_READ, key.out()) !=
+      ERROR_SUCCESS)
+    return InstallState::NotInstalled;
+  char data[256];
+  DWORD type = 0;
+  DWORD size = sizeof data;
+  LONG status = RegQueryValueExA(key.get(), "path", nullptr, &type,
+                                 reinterpret_cast<BYTE*>(data), &size);
+  if (status != ERROR_SUCCESS) {
+    size = sizeof data;
+    status = RegQueryValueExA(key.get(), nullptr, nullptr, &type,
+                              reinterpret_cast<BYTE*>(data), &size);
+  }
+  if (status != ERROR_SUCCESS) return InstallState::NotInstalled;
+  installDirectory = InstallDirectoryFromData(data, size <= sizeof data ? size : sizeof data);
+  return FindFile(installDirectory + settings.program) ? InstallState::Installed
+                                                       : InstallState::ProgramMissing;
+}
+
+bool LauncherApp::InitInstance() {
+  if (!LoadSettings()) {
+    settingsFailed_ = true;
+    return false;
+  }
+  UniqueHandle mutex(CreateMutexA(nullptr, FALSE, settings.mutex.c_str()));
+  const DWORD lastError = GetLastError();
+  // A second launcher, or the running title holding the name, or a window of the title:
+  // end without a word and without touching any window.
+  if (!mutex || lastError == ERROR_ALREADY_EXISTS || FindRunningProgram()) return false;
+
+  installState = CheckInstallation();
+  // Controls look three-dimensional by themselves on every Windows this runs on.
+  LauncherDialog dialog(*this);
+  dialog.DoModal(nullptr);
+  return false;  // the mutex handle closes here, right after the dialog
+}
+
+}  // namespace kx

@@ -1,0 +1,42 @@
+// The launcher's one window: the background picture with the action and quit buttons.
+#ifndef KX_LAUNCHER_DIALOG_WINDOW_H
+#define KX_LAUNCHER_DIALOG_WINDOW_H
+
+#include <windows.h>
+
+#include "dialog.h"
+#include "process_start.h"
+
+namespace kx {
+
+class LauncherApp;
+
+class LauncherDialog : public Dialog {
+ public:
+  explicit LauncherDialog(const LauncherApp& app, const ProcessCalls& calls = ProcessCalls());
+  ~LauncherDialog() override;
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnEraseBkgnd(HDC dc) override;
+  void OnOK() override;
+  void OnCancel() override;
+  bool OnPaint() override;
+  HICON OnQueryDragIcon() override;
+  void OnDestroy() override;
+
+ private:
+  void LayoutButtons();
+
+  const LauncherApp& app_;
+  ProcessCalls calls_;
+  HWND quitButton_ = nullptr;
+  HWND actionButton_ = nullptr;
+  HICON icon_;                    // a shared resource icon: the system owns it
+  HBITMAP background_ = nullptr;  // owned: deleted by OnDestroy
+  bool layoutPending = true;
+};
+
+}  // namespace kx
+
+#endif
