@@ -1,0 +1,28 @@
+#pragma once
+// The frame scaler: 24-bit pixels (blue, green, red), any size to any size.
+// Plain C++ over buffers and strides; builds for Windows and natively.
+#include <cstdint>
+
+namespace capture {
+
+// Entries of a product table: entry a * 256 + b holds a * b (a, b in 0..255).
+constexpr int kProductTableEntries = 256 * 256;
+
+// Scales the whole source (sourceWidth x sourceHeight, rows sourceRowBytes apart) into
+// the destination (destWidth x destHeight, rows destRowBytes apart). Rows keep their
+// order: the first row of the source maps onto the first row of the destination.
+// Each destination pixel blends exactly four source pixels; every product is read
+// from productTable. Only the 3 * destWidth pixel bytes of a destination row are
+// written; padding stays as the caller left it.
+//
+// Fails (writes nothing) when a buffer or the table is missing, a size is negative,
+// a row stride is shorter than its row, or there is a destination pixel to compute
+// from an empty source. A destination of zero width or height succeeds at once.
+bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+                     int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
+                     int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
+
+// Fills a product table (kProductTableEntries entries).
+void FillProductTable(int32_t* productTable);
+
+}  // namespace capture
