@@ -1,0 +1,233 @@
+"""What the sample disc's script tests share: Wine processes with their output in files,
+the probe helper, copies of the disc with their own settings, and screenshots as pixels."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+DIALOG_PREFIX = "Vernambrique Multimedia"
+
+
+def parse_args():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--disc", required=True, help="the build's disc folder")
+    parser.add_argument("--probe", required=True, help="disc_probe.exe")
+    parser.add_argument("--work", required=True, help="scratch folder of the tests")
+    parser.add_argument("--launcher", action="store_true", help="the disc must hold Autorun.exe")
+    return parser.parse_args()
+
+
+class Failures:
+    """Collects failed checks so that one run reports all of them."""
+
+    def __init__(self):
+        self.messages = []
+
+    def check(self, condition, message):
+        if not condition:
+            self.messages.append(message)
+            print("FAIL " + message, flush=True)
+        return condition
+
+    def finish(self):
+        if self.messages:
+            print("%d check(s) failed" % len(self.messages))
+            sys.exit(1)
+        print("all checks passed")
+
+
+def windows_path(path):
+    """A Linux path as Wine sees it (Z: is the root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def read_inf(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def inf_value(data, key):
+    """The value of a key on a CR LF line of its own, as the disc's programs read it."""
+    for line in data.split(b"\r\n")[1:]:
+        name, sep, value = line.partition(b"=")
+        if sep and name.strip().lower() == key.encode().lower() and name[:1].strip():
+            return value.strip().decode("cp1252")
+    return ""
+
+
+def with_inf_values(data, values):
+    """autorun.inf bytes with some keys' values replaced (keys that are absent are added)."""
+    lines = data.split(b"\r\n")
+    pending = dict(values)
+    for i, line in enumerate(lines):
+        name, sep, _ = line.partition(b"=")
+        key = name.strip().decode("cp1252").lower()
+        if sep and key in pending and i > 0:
+            lines[i] = (key + "=" + pending.pop(key)).encode("cp1252")
+    tail = [(k + "=" + v).encode("cp1252") for k, v in pending.items()]
+    if lines and lines[-1] == b"":
+        lines = lines[:-1] + tail + [b""]
+    else:
+        lines += tail
+    return b"\r\n".join(lines)
+
+
+class WineSession:
+    """Wine programs of the current session (wine-session.sh), never holding our pipes."""
+
+    def __init__(self, args, name):
+        if not os.environ.get("KX_WINE_SESSION"):
+            sys.exit("run me inside tools/wine-session.sh")
+        self.args = args
+        self.work = os.path.join(args.work, name)
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(self.work)
+        self.prefix = os.environ["WINEPREFIX"]
+        self.started = []
+        self.count = 0
+
+    def _files(self, stem):
+        self.count += 1
+        base = os.path.join(self.work, "%02d-%s" % (self.count, stem))
+        return open(base + ".out", "wb"), open(base + ".err", "wb"), base
+
+    def run(self, exe, *args, cwd=None, timeout=60):
+        """Runs a Windows program to its end; gives (status, standard output as text)."""
+        out, err, base = self._files(os.path.basename(exe))
+        with out, err:
+            status = subprocess.call(["wine", exe, *args], stdout=out, stderr=err,
+                                     stdin=subprocess.DEVNULL, cwd=cwd, timeout=timeout)
+        with open(base + ".out", "rb") as f:
+            return status, f.read().decode("cp1252", "replace").replace("\r\n", "\n")
+
+    def start(self, exe, *args, cwd=None):
+        """Starts a Windows program and leaves it running; end_all() ends what is left."""
+        out, err, _ = self._files(os.path.basename(exe))
+        with out, err:
+            process = subprocess.Popen(["wine", exe, *args], stdout=out, stderr=err,
+                                       stdin=subprocess.DEVNULL, cwd=cwd)
+        self.started.append(process)
+        return process
+
+    def probe(self, *args, timeout=60):
+        return self.run(self.args.probe, *args, timeout=timeout)
+
+    def wait_window(self, title, seconds=20):
+        """The client area and controls of a visible window of that title, or None."""
+        status, out = self.probe("wait", title, str(int(seconds * 1000)), timeout=seconds + 30)
+        return Window.parse(out) if status == 0 else None
+
+    def wait_gone(self, title, seconds=10):
+        return self.probe("gone", title, str(int(seconds * 1000)), timeout=seconds + 30)[0] == 0
+
+    def click(self, title, control):
+        return self.probe("click", title, str(control))[0] == 0
+
+    def close(self, title):
+        return self.probe("close", title)[0] == 0
+
+    def reg_read(self, key, value="path"):
+        status, out = self.probe("regread", key, value)
+        return out.rstrip("\n") if status == 0 else None
+
+    def reg_delete(self, key):
+        return self.probe("regdelete", key)[0] == 0
+
+    def drive_c(self, windows_path):
+        """C:\\... inside the prefix, as a Linux path."""
+        assert windows_path[:3].upper() == "C:\\"
+        return os.path.join(self.prefix, "drive_c", *windows_path[3:].strip("\\").split("\\"))
+
+    def disc_copy(self, name, values, with_launcher=True):
+        """A copy of the built disc whose autorun.inf has the given values."""
+        target = os.path.join(self.work, name)
+        shutil.copytree(self.args.disc, target)
+        inf = os.path.join(target, "autorun.inf")
+        data = with_inf_values(read_inf(inf), values)
+        with open(inf, "wb") as f:
+            f.write(data)
+        if not with_launcher and os.path.exists(os.path.join(target, "Autorun.exe")):
+            os.remove(os.path.join(target, "Autorun.exe"))
+        return target
+
+    def end_all(self):
+        """Ends the processes this test started (by their own PIDs), with a bounded wait."""
+        for process in self.started:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(5)
+
+
+def wait_exit(process, seconds):
+    """The exit status, or None when the process is still running after `seconds`."""
+    try:
+        return process.wait(seconds)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+class Window:
+    def __init__(self, x, y, width, height, controls):
+        self.x, self.y, self.width, self.height = x, y, width, height
+        self.controls = controls  # id -> Control
+
+    @staticmethod
+    def parse(out):
+        window, controls = None, {}
+        for line in out.splitlines():
+            parts = line.split(" ", 6)
+            if parts[0] == "window":
+                window = [int(v) for v in parts[1:5]]
+            elif parts[0] == "child":
+                control = Control(*[int(v) for v in parts[1:6]], parts[6] if len(parts) > 6 else "")
+                controls[control.id] = control
+        return Window(*window, controls) if window else None
+
+
+class Control:
+    def __init__(self, id, x, y, width, height, text):
+        self.id, self.x, self.y, self.width, self.height, self.text = id, x, y, width, height, text
+
+
+class Image:
+    """RGB pixels, read through ImageMagick as a binary PPM."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @staticmethod
+    def load(path, source_format=""):
+        ppm = subprocess.run(["convert", source_format + path, "-depth", "8", "ppm:-"],
+                             check=True, stdout=subprocess.PIPE, timeout=60).stdout
+        fields, at = [], 0
+        while len(fields) < 4:  # magic, width, height, maximum, with comments between
+            while ppm[at:at + 1].isspace():
+                at += 1
+            if ppm[at:at + 1] == b"#":
+                at = ppm.index(b"\n", at)
+                continue
+            end = at
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[at:end])
+            at = end
+        assert fields[0] == b"P6" and fields[3] == b"255", fields
+        width, height = int(fields[1]), int(fields[2])
+        return Image(width, height, ppm[at + 1:at + 1 + width * height * 3])
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+
+def screenshot(path):
+    """The whole X display of the session (ImageMagick's import), as pixels."""
+    subprocess.run(["import", "-window", "root", path], check=True, timeout=60,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    return Image.load(path)

@@ -1,0 +1,128 @@
+// The sample title: stands in for the title's Director projector. Its top-level window is
+// titled like its executable ("Jardins" for Jardins.exe), which is what the launcher looks
+// for to stay silent while the title runs. It loads the application-name Xtra from its
+// Xtras folder when that is there and loadable, and runs the same without it.
+#include <windows.h>
+
+#include <string>
+
+#include "install_plan.h"
+
+namespace {
+
+const char kWindowClass[] = "KxSampleTitle";
+const int kWidth = 640;
+const int kHeight = 480;
+
+struct TitleState {
+  std::string name;
+  bool xtraLoaded = false;
+};
+
+std::string ModulePath() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, n < MAX_PATH ? n : 0);
+}
+
+HMODULE LoadAppNameXtra(const std::string& exePath) {
+  const std::string xtra = exePath.substr(0, exePath.find_last_of('\\') + 1) + "Xtras\\KXCOMM.x32";
+  // A damaged or missing Xtra must not stop the title with a system error box.
+  const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE module = LoadLibraryA(xtra.c_str());
+  SetErrorMode(previous);
+  return module;
+}
+
+void Paint(HWND window, const TitleState& state) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  RECT client;
+  GetClientRect(window, &client);
+  // A vertical green gradient in bands: msimg32's GradientFill is not a system DLL everywhere.
+  const int bands = 48;
+  for (int i = 0; i < bands; ++i) {
+    RECT band = {0, client.bottom * i / bands, client.right, client.bottom * (i + 1) / bands};
+    HBRUSH brush = CreateSolidBrush(RGB(20 + i, 60 + i * 2, 30 + i));
+    FillRect(dc, &band, brush);
+    DeleteObject(brush);
+  }
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 243, 214));
+  HFONT big = CreateFontA(-64, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                          ANTIALIASED_QUALITY, 0, "Times New Roman");
+  HGDIOBJ old = SelectObject(dc, big);
+  RECT top = {0, 120, client.right, 220};
+  DrawTextA(dc, state.name.c_str(), -1, &top, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+  SelectObject(dc, old);
+  DeleteObject(big);
+  RECT lines = {0, 260, client.right, client.bottom};
+  const std::string text = std::string("Titre d'exemple du disque Vernambrique.\n") +
+                           (state.xtraLoaded ? "Xtra KXCOMM charg\xE9." : "Sans Xtra KXCOMM.") +
+                           "\n\n\xC9" "chap ou fermer la fen\xEAtre pour quitter.";
+  DrawTextA(dc, text.c_str(), -1, &lines, DT_CENTER);
+  EndPaint(window, &ps);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<TitleState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_NCCREATE:
+      SetWindowLongPtrA(window, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(
+                            reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+      break;
+    case WM_PAINT:
+      if (state) {
+        Paint(window, *state);
+        return 0;
+      }
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+  const std::string exePath = ModulePath();
+  TitleState state;
+  state.name = WindowTitleFor(exePath);
+  HMODULE xtra = LoadAppNameXtra(exePath);
+  state.xtraLoaded = xtra != nullptr;
+
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  windowClass.lpszClassName = kWindowClass;
+  RegisterClassA(&windowClass);
+
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  RECT frame = {0, 0, kWidth, kHeight};
+  AdjustWindowRect(&frame, style, FALSE);
+  const int w = frame.right - frame.left;
+  const int h = frame.bottom - frame.top;
+  HWND window = CreateWindowA(kWindowClass, state.name.c_str(), style,
+                              (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                              (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, nullptr, nullptr,
+                              instance, &state);
+  if (!window) return 1;
+  ShowWindow(window, show);
+  UpdateWindow(window);
+
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  if (xtra) FreeLibrary(xtra);
+  return 0;
+}
