@@ -1,0 +1,400 @@
+// KXCOMM through its entry points, as the host uses it, against a fake host. The same
+// cases run natively (fake names) and under Wine (the real KXCOMM.x32, real mutexes).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "kxcomm.h"
+#include "module_access.h"
+
+namespace {
+
+using kx::kIidRegistration;
+using kx::kIidScripting;
+using kx::kRegistrationClassId;
+using kx::kScriptingClassId;
+
+// Names are system-wide under Wine, and tests run side by side: each takes its own.
+std::string TestName(const char* suffix = "") {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string("KXCOMM_TEST_") + info->name() + suffix;
+}
+
+// An instance of one of the module's classes as the host makes it, with one interface.
+class Hosted {
+ public:
+  Hosted(fake::Host& host, const KxGuid& classId, const KxGuid& iid) {
+    uint32_t size = 0;
+    kx::CreateRoutine create = nullptr;
+    EXPECT_EQ(Module().getClassForm(&classId, &size, &create, &destroy_), 0);
+    instance_ = std::make_unique<fake::Instance>(size, host.services, host.allocator);
+    createResult = create(instance_->get());
+    EXPECT_EQ(Module().getInterface(instance_->get(), &classId, &iid, &interface_), 0);
+  }
+  ~Hosted() { Destroy(); }
+  // What the host does when it disposes of the object.
+  void Destroy() {
+    if (interface_) fake::CallSlot<uint32_t(KX_CALL*)(void*)>(interface_, 2);
+    interface_ = nullptr;
+    if (destroy_) destroy_(instance_->get());
+    destroy_ = nullptr;
+  }
+  kx::ScriptingObject& fields() {
+    return *reinterpret_cast<kx::ScriptingObject*>(instance_->get());
+  }
+  fake::Instance& instance() { return *instance_; }
+  KxResult Call(CallRecord* record) {
+    return fake::CallSlot<KxResult(KX_CALL*)(void*, CallRecord*)>(interface_, 3, record);
+  }
+  KxResult Register(RegistrationCache* cache, void* xtraDictionary) {
+    return fake::CallSlot<KxResult(KX_CALL*)(void*, RegistrationCache*, void*)>(
+        interface_, 3, cache, xtraDictionary);
+  }
+
+  KxResult createResult = -1;
+
+ private:
+  std::unique_ptr<fake::Instance> instance_;
+  kx::DestroyRoutine destroy_ = nullptr;
+  void* interface_ = nullptr;
+};
+
+const HostValue kUntouched = {{0xEEEEEEEE, 0xEEEEEEEE}};
+
+struct Outcome {
+  KxResult result;
+  HostValue lingo;
+};
+
+// One `Call` with one argument.
+Outcome Call(Hosted& object, int32_t selector, HostValue argument) {
+  CallRecord record{};
+  record.methodSelector = selector;
+  record.result = kUntouched;
+  record.arguments = &argument;
+  KxResult result = object.Call(&record);
+  return {result, record.result};
+}
+
+bool Is(const HostValue& value, const HostValue& expected) {
+  return value.word[0] == expected.word[0] && value.word[1] == expected.word[1];
+}
+::testing::AssertionResult LingoResult(const Outcome& outcome, int32_t expected) {
+  if (fake::Values::IsInteger(outcome.lingo, expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "Lingo result " << std::hex << outcome.lingo.word[0] << ":" << outcome.lingo.word[1]
+         << ", expected the integer " << std::dec << expected;
+}
+
+struct KxcommTest : ::testing::Test {
+  fake::Host host;
+};
+
+// --- The module as the host's loader sees it.
+
+TEST_F(KxcommTest, ClassInfoListsRegistrationThenScriptingClassWithTheirInterfaces) {
+  const KxGuid kFactory = {0x00000001, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  const kx::ClassInfoRecord expected[] = {
+      {kRegistrationClassId, 0x01000040, kFactory, 1},
+      {kRegistrationClassId, 0x01000040, kIidRegistration, 0x01000040},
+      {kScriptingClassId, 0x01000040, kFactory, 1},
+      {kScriptingClassId, 0x01000040, kIidScripting, 0x01000040},
+  };
+  kx::ClassInfoRecord* list = nullptr;
+  ASSERT_EQ(Module().getClassInfo(host.allocator.host(), &list), 0);
+  EXPECT_EQ(host.allocator.requests, std::vector<uint32_t>{200});
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list[i].classId, expected[i].classId) << "record " << i;
+    EXPECT_EQ(list[i].classVersion, expected[i].classVersion) << "record " << i;
+    EXPECT_EQ(list[i].interfaceId, expected[i].interfaceId) << "record " << i;
+    EXPECT_EQ(list[i].interfaceVersion, expected[i].interfaceVersion) << "record " << i;
+  }
+  EXPECT_EQ(list[4].classId, KxGuid{});
+  EXPECT_EQ(list[4].interfaceId, KxGuid{});
+  // Each class ID is its own, distinct from every interface ID.
+  for (const KxGuid& id : {kIidRegistration, kIidScripting, kScriptingClassId, kFactory})
+    EXPECT_NE(kRegistrationClassId, id);
+  for (const KxGuid& id : {kIidRegistration, kIidScripting, kFactory})
+    EXPECT_NE(kScriptingClassId, id);
+
+  host.allocator.refuseAll = true;
+  EXPECT_EQ(Module().getClassInfo(host.allocator.host(), &list), kx::kErrOutOfMemory);
+  EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(KxcommTest, ClassFormsAndRefusals) {
+  const KxGuid kUnknown = {0xA05835A8, 0xEE56, 0x4CDA,
+                           {0x9A, 0x1B, 0x43, 0x81, 0x52, 0xBC, 0x7C, 0xAC}};
+  struct Case {
+    const KxGuid* classId;
+    KxResult result;
+    uint32_t size;
+  };
+  const Case cases[] = {
+      {&kRegistrationClassId, 0, sizeof(InstanceHeader)},
+      {nullptr, 0, sizeof(InstanceHeader)},  // no class ID: the first class
+      {&kScriptingClassId, 0, sizeof(kx::ScriptingObject)},
+      {&kUnknown, kx::kErrNoClass, 0xDEAD},
+  };
+  for (const Case& c : cases) {
+    uint32_t size = 0xDEAD;
+    kx::CreateRoutine create = nullptr;
+    kx::DestroyRoutine destroy = nullptr;
+    EXPECT_EQ(Module().getClassForm(c.classId, &size, &create, &destroy), c.result);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(create != nullptr && destroy != nullptr, c.result == 0);
+  }
+#if defined(__i386__)
+  EXPECT_EQ(sizeof(InstanceHeader), 24u);
+  EXPECT_EQ(sizeof(kx::ScriptingObject), 32u);
+#endif
+  int arguments[3] = {1, 2, 3};
+  EXPECT_EQ(Module().getClassObject(&arguments[0], &arguments[1], &arguments[2]),
+            kx::kErrNoClass);
+  EXPECT_EQ(arguments[0] + arguments[1] + arguments[2], 6);
+}
+
+TEST_F(KxcommTest, InterfacesArePairedWithTheirOwnClassOnly) {
+  struct Case {
+    const KxGuid* classId;
+    const KxGuid* iid;
+    KxResult result;
+  };
+  const Case cases[] = {
+      {&kRegistrationClassId, &kIidRegistration, 0},
+      {&kScriptingClassId, &kIidScripting, 0},
+      {nullptr, &kIidScripting, 0},
+      {&kRegistrationClassId, &kIidScripting, kx::kErrNoInterface},
+      {&kScriptingClassId, &kIidRegistration, kx::kErrNoInterface},
+      {&kScriptingClassId, &kIidHostValues, kx::kErrNoInterface},
+  };
+  for (const Case& c : cases) {
+    fake::Instance instance(64, host.services, host.allocator);
+    void* out = &instance;
+    EXPECT_EQ(Module().getInterface(instance.get(), c.classId, c.iid, &out), c.result);
+    if (c.result != 0) {
+      EXPECT_EQ(out, &instance);
+      EXPECT_EQ(instance.references, 1);
+      continue;
+    }
+    EXPECT_EQ(instance.references, 3);
+    EXPECT_EQ(fake::CallSlot<uint32_t(KX_CALL*)(void*)>(out, 2), 0u);
+    EXPECT_EQ(instance.references, 1);
+  }
+  EXPECT_TRUE(host.allocator.live.empty());
+}
+
+TEST_F(KxcommTest, ModuleMayUnloadOnceNoInterfaceObjectLives) {
+  ASSERT_EQ(Module().canUnloadNow(), 0);
+  {
+    Hosted object(host, kScriptingClassId, kIidScripting);
+    EXPECT_EQ(Module().canUnloadNow(), kx::kErrModuleInUse);
+    void* second = nullptr;
+    ASSERT_EQ(Module().getInterface(object.instance().get(), &kScriptingClassId, &kIidScripting,
+                                    &second),
+              0);
+    EXPECT_EQ(object.instance().references, 1 + 2 + 2);
+    fake::CallSlot<uint32_t(KX_CALL*)(void*)>(second, 2);
+    EXPECT_EQ(Module().canUnloadNow(), kx::kErrModuleInUse);
+    object.Destroy();  // releases the interface, then the destroy routine runs
+    EXPECT_EQ(object.instance().references, 1);
+    EXPECT_EQ(Module().canUnloadNow(), 0);
+  }
+  host.allocator.refuseAll = true;  // a factory without memory leaves nothing alive
+  fake::Instance instance(64, host.services, host.allocator);
+  void* out = &instance;
+  EXPECT_EQ(Module().getInterface(instance.get(), &kScriptingClassId, &kIidScripting, &out),
+            kx::kErrOutOfMemory);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(instance.references, 1);
+  EXPECT_EQ(Module().canUnloadNow(), 0);
+}
+
+// --- Registration.
+
+TEST_F(KxcommTest, RegisterPutsTheMessageTableUnderTheScriptingClass) {
+  const std::string kTable =
+      "xtra KXAPI\n"
+      "new object me\n"
+      "-- claims a named mutex while this object lives: 0, or -1 when the name is in use\n"
+      "* SetApplicationName string -- ";
+  const KxResult kRefused = static_cast<KxResult>(0x80040777);
+  struct Case {
+    KxResult cacheResult, putResult, result;
+    size_t puts;
+  };
+  const Case cases[] = {{0, 0, 0, 1}, {kRefused, 0, kRefused, 0}, {0, kRefused, kRefused, 1}};
+  for (const Case& c : cases) {
+    fake::Registry registry;
+    registry.cacheResult = c.cacheResult;
+    registry.putResults = {c.putResult};
+    int xtraDictionary = 0;
+    Hosted object(host, kRegistrationClassId, kIidRegistration);
+    EXPECT_EQ(object.createResult, 0);
+    EXPECT_EQ(object.Register(registry.cache(), &xtraDictionary), c.result);
+    ASSERT_EQ(registry.entries.size(), 1u);
+    EXPECT_EQ(registry.entries[0].xtraDictionary, &xtraDictionary);
+    EXPECT_EQ(registry.entries[0].classId, kScriptingClassId);
+    EXPECT_EQ(registry.entries[0].iid, kIidScripting);
+    ASSERT_EQ(registry.puts.size(), c.puts);
+    if (c.puts) {
+      EXPECT_EQ(registry.puts[0].key, "msgTable");
+      EXPECT_EQ(registry.puts[0].typeCode, 9u);
+      EXPECT_EQ(registry.puts[0].size, 0u);
+      EXPECT_EQ(registry.puts[0].value, kTable);
+    }
+    EXPECT_EQ(registry.references, 0);  // the dictionary stays the cache's
+  }
+}
+
+// --- The scripting object.
+
+TEST_F(KxcommTest, CreateTakesHostValuesAndDestroyGivesItBack) {
+  Hosted object(host, kScriptingClassId, kIidScripting);
+  EXPECT_EQ(object.createResult, 0);
+  EXPECT_EQ(object.fields().values, &host.values.base);
+  EXPECT_EQ(object.fields().mutexHandle, nullptr);
+  EXPECT_EQ(host.values.references, 1);
+  object.Destroy();
+  EXPECT_EQ(host.values.references, 0);
+  EXPECT_EQ(object.instance().references, 1);
+}
+
+TEST_F(KxcommTest, SelectorsOtherThanSetApplicationNameDoNothing) {
+  const std::string name = TestName();
+  Hosted object(host, kScriptingClassId, kIidScripting);
+  for (int32_t selector : {0, 2, -1, 1000}) {
+    Outcome outcome = Call(object, selector, host.values.Text(name));
+    EXPECT_EQ(outcome.result, 0) << selector;
+    EXPECT_TRUE(Is(outcome.lingo, kUntouched)) << selector;
+  }
+  EXPECT_TRUE(host.allocator.requests.size() == 1);  // the interface object alone
+  EXPECT_TRUE(host.values.limits.empty());
+  EXPECT_FALSE(NameExists(name.c_str()));
+  EXPECT_EQ(object.fields().mutexHandle, nullptr);
+}
+
+TEST_F(KxcommTest, FreeNameIsClaimedUntilTheObjectIsDestroyed) {
+  const std::string name = TestName();
+  Hosted object(host, kScriptingClassId, kIidScripting);
+  const size_t requestsBefore = host.allocator.requests.size();
+  Outcome outcome = Call(object, 1, host.values.Text(name));
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_TRUE(LingoResult(outcome, 0));
+  EXPECT_NE(object.fields().mutexHandle, nullptr);
+  EXPECT_TRUE(NameExists(name.c_str()));
+  // One 261-byte buffer, filled to a limit of 260, given back.
+  ASSERT_EQ(host.allocator.requests.size(), requestsBefore + 1);
+  EXPECT_EQ(host.allocator.requests.back(), 261u);
+  EXPECT_EQ(host.values.limits, std::vector<int32_t>{260});
+  EXPECT_EQ(host.allocator.live.size(), 1u);  // the interface object alone
+
+  object.Destroy();
+  EXPECT_FALSE(NameExists(name.c_str()));
+}
+
+TEST_F(KxcommTest, NameHeldElsewhereGivesMinusOneAndKeepsNothing) {
+  const std::string name = TestName();
+  void* holder = HoldElsewhere(name.c_str());
+  Hosted object(host, kScriptingClassId, kIidScripting);
+  Outcome outcome = Call(object, 1, host.values.Text(name));
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_TRUE(LingoResult(outcome, -1));
+  EXPECT_EQ(object.fields().mutexHandle, nullptr);
+  LetGo(holder);
+  EXPECT_FALSE(NameExists(name.c_str()));  // the Xtra left no handle of its own on it
+}
+
+TEST_F(KxcommTest, NameHeldByAnotherObjectOfThisProcessGivesMinusOne) {
+  const std::string name = TestName();
+  Hosted first(host, kScriptingClassId, kIidScripting);
+  Hosted second(host, kScriptingClassId, kIidScripting);
+  EXPECT_TRUE(LingoResult(Call(first, 1, host.values.Text(name)), 0));
+  EXPECT_TRUE(LingoResult(Call(second, 1, host.values.Text(name)), -1));
+  second.Destroy();
+  EXPECT_TRUE(NameExists(name.c_str()));
+  first.Destroy();
+  EXPECT_FALSE(NameExists(name.c_str()));
+}
+
+TEST_F(KxcommTest, UnconvertibleArgumentFailsTowardTheHostAndKeepsTheHeldName) {
+  const std::string name = TestName();
+  Hosted object(host, kScriptingClassId, kIidScripting);
+  ASSERT_TRUE(LingoResult(Call(object, 1, host.values.Text(name)), 0));
+  void* held = object.fields().mutexHandle;
+  const size_t freesBefore = host.allocator.frees;
+  Outcome outcome = Call(object, 1, fake::Values::Integer(7));
+  EXPECT_EQ(outcome.result, fake::kNotConvertible);
+  EXPECT_TRUE(LingoResult(outcome, 0));
+  EXPECT_EQ(object.fields().mutexHandle, held);
+  EXPECT_TRUE(NameExists(name.c_str()));
+  EXPECT_EQ(host.allocator.frees, static_cast<int>(freesBefore) + 1);  // the buffer
+  object.Destroy();
+  EXPECT_FALSE(NameExists(name.c_str()));
+}
+
+// A later call replaces the object's claim: the earlier handle is closed first, so no
+// name stays taken by a handle the object no longer knows.
+TEST_F(KxcommTest, SecondCallReplacesTheEarlierClaim) {
+  const std::string first = TestName("_1"), second = TestName("_2"), taken = TestName("_3");
+  struct Step {
+    const std::string* name;
+    int32_t lingo;
+    std::vector<const std::string*> held, free;
+  };
+  const Step steps[] = {
+      {&first, 0, {&first}, {}},
+      {&first, 0, {&first}, {}},                  // the same name again: still ours
+      {&second, 0, {&second}, {&first}},          // another name: the first one given up
+      {&taken, -1, {&taken}, {&first, &second}},  // refused: nothing held by the object
+      {&first, 0, {&first}, {&second}},
+  };
+  void* holder = HoldElsewhere(taken.c_str());
+  Hosted object(host, kScriptingClassId, kIidScripting);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(*step.name);
+    EXPECT_TRUE(LingoResult(Call(object, 1, host.values.Text(*step.name)), step.lingo));
+    EXPECT_EQ(object.fields().mutexHandle == nullptr, step.lingo != 0);
+    for (const std::string* name : step.held) EXPECT_TRUE(NameExists(name->c_str())) << *name;
+    for (const std::string* name : step.free) EXPECT_FALSE(NameExists(name->c_str())) << *name;
+  }
+  object.Destroy();
+  LetGo(holder);
+  for (const std::string* name : {&first, &second, &taken})
+    EXPECT_FALSE(NameExists(name->c_str())) << *name;
+}
+
+TEST_F(KxcommTest, NoBufferFailsWithoutConvertingOrClaiming) {
+  const std::string name = TestName();
+  Hosted object(host, kScriptingClassId, kIidScripting);
+  host.allocator.refuseAll = true;
+  Outcome outcome = Call(object, 1, host.values.Text(name));
+  EXPECT_EQ(outcome.result, kx::kErrOutOfMemory);
+  EXPECT_TRUE(LingoResult(outcome, -1));
+  EXPECT_TRUE(host.values.limits.empty());
+  EXPECT_EQ(host.allocator.requests.back(), 261u);
+  EXPECT_EQ(host.allocator.requests.size(), 2u);  // no retry for the buffer
+  EXPECT_FALSE(NameExists(name.c_str()));
+}
+
+TEST_F(KxcommTest, NoHostValuesStillCreatesButCallsFail) {
+  const std::string name = TestName();
+  fake::Values values;  // for the argument only: the object never sees it
+  HostValue argument = values.Text(name);
+  host.services.values = nullptr;
+  Hosted object(host, kScriptingClassId, kIidScripting);
+  EXPECT_EQ(object.createResult, 0);
+  EXPECT_EQ(object.fields().values, nullptr);
+  Outcome outcome = Call(object, 1, argument);
+  EXPECT_EQ(outcome.result, kx::kErrNoInterface);
+  EXPECT_TRUE(Is(outcome.lingo, kUntouched));  // nothing to write it with
+  EXPECT_EQ(host.allocator.requests.size(), 1u);
+  EXPECT_FALSE(NameExists(name.c_str()));
+  object.Destroy();
+  EXPECT_EQ(object.instance().references, 1);
+}
+
+}  // namespace

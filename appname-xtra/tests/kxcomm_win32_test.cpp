@@ -1,0 +1,106 @@
+// KXCOMM.x32 on the real platform: its export table, and its name seen by other
+// processes, as a launcher started from the disc sees it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_host.h"
+#include "kxcomm.h"
+#include "module_access.h"
+
+namespace {
+
+TEST(KxcommModule, ExportsTheFiveEntryPointsByUndecoratedName) {
+  HMODULE module = LoadLibraryA(KXCOMM_PATH);
+  ASSERT_NE(module, nullptr);
+  for (const char* name : {"DllGetClassForm", "DllGetInterface", "DllGetClassInfo",
+                           "DllGetClassObject", "DllCanUnloadNow"})
+    EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+  for (const char* name : {"DllGetClassForm@16", "_DllGetClassForm@16", "DllCanUnloadNow@0"})
+    EXPECT_EQ(GetProcAddress(module, name), nullptr) << name;
+  FreeLibrary(module);
+}
+
+// Runs name_holder; `wait` says whether to wait for it to end.
+struct Process {
+  PROCESS_INFORMATION info{};
+  bool Start(const std::string& arguments) {
+    std::string line = "\"" NAME_HOLDER_PATH "\" " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info) != 0;
+  }
+  DWORD Wait() {
+    WaitForSingleObject(info.hProcess, 30000);
+    DWORD code = 99;
+    GetExitCodeProcess(info.hProcess, &code);
+    return code;
+  }
+  ~Process() {
+    if (info.hProcess) CloseHandle(info.hProcess);
+    if (info.hThread) CloseHandle(info.hThread);
+  }
+};
+
+bool SeenByAnotherProcess(const std::string& name) {
+  Process probe;
+  EXPECT_TRUE(probe.Start("probe " + name));
+  return probe.Wait() == 1;
+}
+
+int32_t SetApplicationName(void* scripting, fake::Values& values, const std::string& name) {
+  HostValue argument = values.Text(name);
+  CallRecord record{};
+  record.methodSelector = 1;
+  record.arguments = &argument;
+  EXPECT_EQ((fake::CallSlot<KxResult(KX_CALL*)(void*, CallRecord*)>(scripting, 3, &record)), 0);
+  return static_cast<int32_t>(record.result.word[1]);
+}
+
+TEST(KxcommModule, NameIsSeenAcrossProcesses) {
+  const std::string name = "KXCOMM_TEST_AcrossProcesses";
+  const std::string other = name + "_other";
+  fake::Host host;
+  uint32_t size = 0;
+  kx::CreateRoutine create = nullptr;
+  kx::DestroyRoutine destroy = nullptr;
+  ASSERT_EQ(Module().getClassForm(&kx::kScriptingClassId, &size, &create, &destroy), 0);
+  fake::Instance instance(size, host.services, host.allocator);
+  ASSERT_EQ(create(instance.get()), 0);
+  void* scripting = nullptr;
+  ASSERT_EQ(Module().getInterface(instance.get(), &kx::kScriptingClassId, &kx::kIidScripting,
+                                  &scripting),
+            0);
+
+  // Claimed here: another process sees the name.
+  EXPECT_EQ(SetApplicationName(scripting, host.values, name), 0);
+  EXPECT_TRUE(SeenByAnotherProcess(name));
+
+  // Held by another process: refused, and this process keeps no handle on it.
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, (other + "_ready").c_str());
+  HANDLE quit = CreateEventA(nullptr, TRUE, FALSE, (other + "_quit").c_str());
+  Process holder;
+  ASSERT_TRUE(holder.Start("hold " + other));
+  ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(SetApplicationName(scripting, host.values, other), -1);
+  SetEvent(quit);
+  EXPECT_EQ(holder.Wait(), 0u);
+  EXPECT_FALSE(SeenByAnotherProcess(other));
+  CloseHandle(ready);
+  CloseHandle(quit);
+
+  // The refused call replaced the earlier claim; claim again, then destroy.
+  EXPECT_FALSE(SeenByAnotherProcess(name));
+  EXPECT_EQ(SetApplicationName(scripting, host.values, name), 0);
+  EXPECT_TRUE(SeenByAnotherProcess(name));
+  fake::CallSlot<uint32_t(KX_CALL*)(void*)>(scripting, 2);
+  destroy(instance.get());
+  EXPECT_FALSE(SeenByAnotherProcess(name));
+  EXPECT_EQ(instance.references, 1);
+  EXPECT_EQ(host.values.references, 0);
+}
+
+}  // namespace
