@@ -4,6 +4,10 @@
 
 namespace kx {
 
+#if defined(__i386__)
+static_assert(sizeof(SECURITY_ATTRIBUTES) == 12, "the 12-byte attributes CreateMutexA is given");
+#endif
+
 void* ClaimName(const char* name) {
   SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};  // not inherited
   HANDLE mutex = CreateMutexA(&attributes, TRUE, name);

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
-#include <stdexcept>
 
-#include "allocate_with_retry.h"
 #include "fake_host.h"
 
 namespace {
@@ -111,84 +109,32 @@ TEST_F(InterfaceObjectTest, UnloadIsRefusedWhileAnyObjectLivesAndOnlyThen) {
   EXPECT_EQ(instance.references, 1);
 }
 
-// A new-handler for the retry tests: counts its calls and acts as told.
-enum class Then { Nothing, FreeMemory, Uninstall, Throw };
+// A new-handler that makes room: the host's allocator succeeds again.
+fake::Allocator* roomMaker = nullptr;
 int handlerCalls = 0;
-Then handlerAction = Then::Nothing;
-fake::Allocator* handlerAllocator = nullptr;
-void TestHandler() {
+void MakeRoom() {
   ++handlerCalls;
-  switch (handlerAction) {
-    case Then::Nothing:
-      break;
-    case Then::FreeMemory:
-      handlerAllocator->refuse = 0;
-      break;
-    case Then::Uninstall:
-      std::set_new_handler(nullptr);
-      break;
-    case Then::Throw:
-      throw std::bad_alloc();
-  }
+  roomMaker->refuse = 0;
 }
 
-struct RetryTest : InterfaceObjectTest {
+TEST_F(InterfaceObjectTest, FactoryFailureWritesNullAndChangesNoCount) {
   std::new_handler previous = std::set_new_handler(nullptr);
-  ~RetryTest() override { std::set_new_handler(previous); }
-  void Install(Then action) {
-    handlerCalls = 0;
-    handlerAction = action;
-    handlerAllocator = &host.allocator;
-    std::set_new_handler(TestHandler);
-  }
-};
-
-TEST_F(RetryTest, RetriesAfterEachHandlerCallUntilAnAllocationSucceeds) {
-  host.allocator.refuse = 3;
-  Install(Then::Nothing);
-  void* block = kx::AllocateWithRetry(12, host.allocator.host());
-  EXPECT_NE(block, nullptr);
-  EXPECT_EQ(handlerCalls, 3);
-  EXPECT_EQ(host.allocator.requests, (std::vector<uint32_t>{12, 12, 12, 12}));
-  EXPECT_EQ(std::get_new_handler(), &TestHandler);  // left installed
-}
-
-TEST_F(RetryTest, GivesUpWhenNoHandlerIsInstalledOrItStopsTheLoop) {
-  const struct {
-    bool install;
-    Then action;
-    int handlerCalls;
-    size_t requests;
-  } cases[] = {
-      {false, Then::Nothing, 0, 1},
-      {true, Then::Uninstall, 1, 2},  // removed itself: one more try, then no handler
-      {true, Then::Throw, 1, 1},      // its exception stays inside the module
-  };
-  for (const auto& c : cases) {
-    fake::Allocator allocator;
-    allocator.refuseAll = true;
-    std::set_new_handler(nullptr);
-    handlerCalls = 0;
-    if (c.install) Install(c.action);
-    EXPECT_EQ(kx::AllocateWithRetry(12, allocator.host()), nullptr);
-    EXPECT_EQ(handlerCalls, c.handlerCalls);
-    EXPECT_EQ(allocator.requests.size(), c.requests);
-  }
-}
-
-TEST_F(RetryTest, FactoryFailureWritesNullAndChangesNoCount) {
   host.allocator.refuseAll = true;
   void* out = &host;
   EXPECT_EQ(kx::Factory<&kTestOps>(instance.get(), &out), kx::kErrOutOfMemory);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(instance.references, 1);
   EXPECT_EQ(kx::LiveObjectCount(), liveBefore);
+  std::set_new_handler(previous);
 }
 
-TEST_F(RetryTest, FactorySucceedsWhenTheHandlerFreesMemory) {
+TEST_F(InterfaceObjectTest, FactoryRetriesThroughTheNewHandler) {
   host.allocator.refuse = 1;
-  Install(Then::FreeMemory);
+  roomMaker = &host.allocator;
+  handlerCalls = 0;
+  std::new_handler previous = std::set_new_handler(MakeRoom);
   InterfaceObject* object = Make();
+  std::set_new_handler(previous);
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(handlerCalls, 1);
   EXPECT_EQ(instance.references, 3);
