@@ -1,0 +1,45 @@
+// The engine's plain arithmetic: volume scale and product table.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "product_table.h"
+#include "volume_scale.h"
+
+namespace {
+
+TEST(VolumeScale, LevelsToAttenuationTruncateTowardZeroAndClampAtBothEnds) {
+  struct Case {
+    int32_t level, attenuation, kept;
+  } cases[] = {
+      {128, -689, 128}, {1, -5541, 1},   {254, -3, 254},       {2, -4848, 2},
+      {255, 0, 255},    {300, 0, 255},   {0, -10000, 0},       {-5, -10000, 0},
+      {INT32_MIN, -10000, 0}, {INT32_MAX, 0, 255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LevelToAttenuation(c.level, 255), c.attenuation) << c.level;
+    EXPECT_EQ(ClampVolumeLevel(c.level, 255), c.kept) << c.level;
+  }
+}
+
+TEST(VolumeScale, AttenuationsToLevelsRound) {
+  struct Case {
+    int32_t attenuation, level;
+  } cases[] = {{-689, 128}, {-10000, 0}, {-5541, 1}, {-3, 254}, {-1, 255}, {-2000, 35}};
+  for (const Case& c : cases) EXPECT_EQ(AttenuationToLevel(c.attenuation, 255), c.level) << c.attenuation;
+}
+
+TEST(VolumeScale, EveryLevelSurvivesTheRoundTrip) {
+  // A level written and read back must not drift, or "Volume" would creep at every read.
+  for (int32_t level = 1; level < 255; ++level)
+    EXPECT_EQ(AttenuationToLevel(LevelToAttenuation(level, 255), 255), level) << level;
+}
+
+TEST(ProductTable, HoldsEveryProductOfTwoBytes) {
+  std::vector<int32_t> table(kProductTableEntries, -1);
+  FillProductTable(table.data());
+  for (int32_t a = 0; a < 256; ++a)
+    for (int32_t b = 0; b < 256; ++b) ASSERT_EQ(table[a * 256 + b], a * b) << a << " " << b;
+}
+
+}  // namespace

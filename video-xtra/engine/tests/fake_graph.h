@@ -1,0 +1,511 @@
+#pragma once
+// A recording fake of the filter graph manager and the interfaces the player queries from it.
+// Every call the player makes lands in `FakeGraph::calls` as one line; the factory records the
+// objects it is asked for. Objects live as long as the factory, so reference counts can be
+// checked after the player let go of them.
+#include <windows.h>
+#include <objbase.h>
+#include <dshow.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "com_factory.h"
+#include "dshow_ids.h"
+
+namespace fake {
+
+using Log = std::vector<std::string>;
+
+inline std::string Format(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+inline std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out += static_cast<char>(*text);
+  return out;
+}
+
+class FakeGraph;
+
+// IUnknown through the graph (one COM identity), counted per interface; IDispatch refused.
+#define FAKE_UNKNOWN_AND_DISPATCH(Name)                                                       \
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;                  \
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }                                \
+  ULONG STDMETHODCALLTYPE Release() override;                                                 \
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }            \
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override {                  \
+    return E_NOTIMPL;                                                                         \
+  }                                                                                           \
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {  \
+    return E_NOTIMPL;                                                                         \
+  }                                                                                           \
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,        \
+                                   EXCEPINFO*, UINT*) override {                              \
+    return E_NOTIMPL;                                                                         \
+  }                                                                                           \
+  static constexpr const char* kName = #Name;                                                 \
+  FakeGraph* graph = nullptr;                                                                 \
+  LONG refs = 0;
+
+#define FAKE_UNUSED(signature) \
+  HRESULT STDMETHODCALLTYPE signature override { return E_NOTIMPL; }
+
+struct MediaControl : IMediaControl {
+  FAKE_UNKNOWN_AND_DISPATCH(IMediaControl)
+  HRESULT STDMETHODCALLTYPE Run() override;
+  HRESULT STDMETHODCALLTYPE Pause() override;
+  HRESULT STDMETHODCALLTYPE Stop() override;
+  FAKE_UNUSED(GetState(LONG, OAFilterState*))
+  FAKE_UNUSED(RenderFile(BSTR))
+  FAKE_UNUSED(AddSourceFilter(BSTR, IDispatch**))
+  FAKE_UNUSED(get_FilterCollection(IDispatch**))
+  FAKE_UNUSED(get_RegFilterCollection(IDispatch**))
+  FAKE_UNUSED(StopWhenReady())
+};
+
+struct MediaPosition : IMediaPosition {
+  FAKE_UNKNOWN_AND_DISPATCH(IMediaPosition)
+  HRESULT STDMETHODCALLTYPE get_Duration(REFTIME* value) override;
+  HRESULT STDMETHODCALLTYPE put_CurrentPosition(REFTIME value) override;
+  HRESULT STDMETHODCALLTYPE get_CurrentPosition(REFTIME* value) override;
+  FAKE_UNUSED(get_StopTime(REFTIME*))
+  FAKE_UNUSED(put_StopTime(REFTIME))
+  FAKE_UNUSED(get_PrerollTime(REFTIME*))
+  FAKE_UNUSED(put_PrerollTime(REFTIME))
+  HRESULT STDMETHODCALLTYPE put_Rate(double value) override;
+  HRESULT STDMETHODCALLTYPE get_Rate(double* value) override;
+  FAKE_UNUSED(CanSeekForward(LONG*))
+  FAKE_UNUSED(CanSeekBackward(LONG*))
+};
+
+struct MediaEventEx : IMediaEventEx {
+  FAKE_UNKNOWN_AND_DISPATCH(IMediaEventEx)
+  FAKE_UNUSED(GetEventHandle(OAEVENT*))
+  HRESULT STDMETHODCALLTYPE GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2,
+                                     LONG timeout) override;
+  FAKE_UNUSED(WaitForCompletion(LONG, LONG*))
+  FAKE_UNUSED(CancelDefaultHandling(LONG))
+  FAKE_UNUSED(RestoreDefaultHandling(LONG))
+  HRESULT STDMETHODCALLTYPE FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) override;
+  FAKE_UNUSED(SetNotifyWindow(OAHWND, LONG, LONG_PTR))
+  FAKE_UNUSED(SetNotifyFlags(LONG))
+  FAKE_UNUSED(GetNotifyFlags(LONG*))
+};
+
+struct VideoWindow : IVideoWindow {
+  FAKE_UNKNOWN_AND_DISPATCH(IVideoWindow)
+  FAKE_UNUSED(put_Caption(BSTR))
+  FAKE_UNUSED(get_Caption(BSTR*))
+  HRESULT STDMETHODCALLTYPE put_WindowStyle(LONG style) override;
+  FAKE_UNUSED(get_WindowStyle(LONG*))
+  FAKE_UNUSED(put_WindowStyleEx(LONG))
+  FAKE_UNUSED(get_WindowStyleEx(LONG*))
+  HRESULT STDMETHODCALLTYPE put_AutoShow(LONG value) override;
+  FAKE_UNUSED(get_AutoShow(LONG*))
+  FAKE_UNUSED(put_WindowState(LONG))
+  FAKE_UNUSED(get_WindowState(LONG*))
+  FAKE_UNUSED(put_BackgroundPalette(LONG))
+  FAKE_UNUSED(get_BackgroundPalette(LONG*))
+  HRESULT STDMETHODCALLTYPE put_Visible(LONG value) override;
+  FAKE_UNUSED(get_Visible(LONG*))
+  FAKE_UNUSED(put_Left(LONG))
+  FAKE_UNUSED(get_Left(LONG*))
+  FAKE_UNUSED(put_Width(LONG))
+  FAKE_UNUSED(get_Width(LONG*))
+  FAKE_UNUSED(put_Top(LONG))
+  FAKE_UNUSED(get_Top(LONG*))
+  FAKE_UNUSED(put_Height(LONG))
+  FAKE_UNUSED(get_Height(LONG*))
+  HRESULT STDMETHODCALLTYPE put_Owner(OAHWND owner) override;
+  FAKE_UNUSED(get_Owner(OAHWND*))
+  HRESULT STDMETHODCALLTYPE put_MessageDrain(OAHWND drain) override;
+  FAKE_UNUSED(get_MessageDrain(OAHWND*))
+  FAKE_UNUSED(get_BorderColor(LONG*))
+  FAKE_UNUSED(put_BorderColor(LONG))
+  FAKE_UNUSED(get_FullScreenMode(LONG*))
+  FAKE_UNUSED(put_FullScreenMode(LONG))
+  FAKE_UNUSED(SetWindowForeground(LONG))
+  FAKE_UNUSED(NotifyOwnerMessage(OAHWND, LONG, LONG_PTR, LONG_PTR))
+  HRESULT STDMETHODCALLTYPE SetWindowPosition(LONG left, LONG top, LONG width,
+                                              LONG height) override;
+  FAKE_UNUSED(GetWindowPosition(LONG*, LONG*, LONG*, LONG*))
+  FAKE_UNUSED(GetMinIdealImageSize(LONG*, LONG*))
+  FAKE_UNUSED(GetMaxIdealImageSize(LONG*, LONG*))
+  FAKE_UNUSED(GetRestorePosition(LONG*, LONG*, LONG*, LONG*))
+  FAKE_UNUSED(HideCursor(LONG))
+  FAKE_UNUSED(IsCursorHidden(LONG*))
+};
+
+struct BasicVideo : IBasicVideo {
+  FAKE_UNKNOWN_AND_DISPATCH(IBasicVideo)
+  HRESULT STDMETHODCALLTYPE get_AvgTimePerFrame(REFTIME* value) override;
+  FAKE_UNUSED(get_BitRate(LONG*))
+  FAKE_UNUSED(get_BitErrorRate(LONG*))
+  HRESULT STDMETHODCALLTYPE get_VideoWidth(LONG* value) override;
+  HRESULT STDMETHODCALLTYPE get_VideoHeight(LONG* value) override;
+  FAKE_UNUSED(put_SourceLeft(LONG))
+  FAKE_UNUSED(get_SourceLeft(LONG*))
+  FAKE_UNUSED(put_SourceWidth(LONG))
+  FAKE_UNUSED(get_SourceWidth(LONG*))
+  FAKE_UNUSED(put_SourceTop(LONG))
+  FAKE_UNUSED(get_SourceTop(LONG*))
+  FAKE_UNUSED(put_SourceHeight(LONG))
+  FAKE_UNUSED(get_SourceHeight(LONG*))
+  FAKE_UNUSED(put_DestinationLeft(LONG))
+  FAKE_UNUSED(get_DestinationLeft(LONG*))
+  FAKE_UNUSED(put_DestinationWidth(LONG))
+  FAKE_UNUSED(get_DestinationWidth(LONG*))
+  FAKE_UNUSED(put_DestinationTop(LONG))
+  FAKE_UNUSED(get_DestinationTop(LONG*))
+  FAKE_UNUSED(put_DestinationHeight(LONG))
+  FAKE_UNUSED(get_DestinationHeight(LONG*))
+  HRESULT STDMETHODCALLTYPE SetSourcePosition(LONG left, LONG top, LONG width,
+                                              LONG height) override;
+  FAKE_UNUSED(GetSourcePosition(LONG*, LONG*, LONG*, LONG*))
+  FAKE_UNUSED(SetDefaultSourcePosition())
+  HRESULT STDMETHODCALLTYPE SetDestinationPosition(LONG left, LONG top, LONG width,
+                                                   LONG height) override;
+  FAKE_UNUSED(GetDestinationPosition(LONG*, LONG*, LONG*, LONG*))
+  FAKE_UNUSED(SetDefaultDestinationPosition())
+  FAKE_UNUSED(GetVideoSize(LONG*, LONG*))
+  FAKE_UNUSED(GetVideoPaletteEntries(LONG, LONG, LONG*, LONG*))
+  FAKE_UNUSED(GetCurrentImage(LONG*, LONG*))
+  FAKE_UNUSED(IsUsingDefaultSource())
+  FAKE_UNUSED(IsUsingDefaultDestination())
+};
+
+struct BasicAudio : IBasicAudio {
+  FAKE_UNKNOWN_AND_DISPATCH(IBasicAudio)
+  HRESULT STDMETHODCALLTYPE put_Volume(LONG value) override;
+  HRESULT STDMETHODCALLTYPE get_Volume(LONG* value) override;
+  FAKE_UNUSED(put_Balance(LONG))
+  FAKE_UNUSED(get_Balance(LONG*))
+};
+
+// A decoder filter: only counted and named; the graph keeps one reference once added.
+struct Filter : IBaseFilter {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  FAKE_UNUSED(GetClassID(CLSID*))
+  FAKE_UNUSED(Stop())
+  FAKE_UNUSED(Pause())
+  FAKE_UNUSED(Run(REFERENCE_TIME))
+  FAKE_UNUSED(GetState(DWORD, FILTER_STATE*))
+  FAKE_UNUSED(SetSyncSource(IReferenceClock*))
+  FAKE_UNUSED(GetSyncSource(IReferenceClock**))
+  FAKE_UNUSED(EnumPins(IEnumPins**))
+  FAKE_UNUSED(FindPin(LPCWSTR, IPin**))
+  FAKE_UNUSED(QueryFilterInfo(FILTER_INFO*))
+  FAKE_UNUSED(JoinFilterGraph(IFilterGraph*, LPCWSTR))
+  FAKE_UNUSED(QueryVendorInfo(LPWSTR*))
+  std::string name;
+  LONG refs = 0;
+};
+
+// The filter graph manager itself, answering as IGraphBuilder.
+class FakeGraph : public IGraphBuilder {
+public:
+  explicit FakeGraph(Log& log) : calls(log) {
+    control.graph = position.graph = events.graph = window.graph = video.graph =
+        audio.graph = this;
+  }
+  ~FakeGraph() {
+    for (Filter* filter : added) filter->Release();
+  }
+
+  // --- What the graph answers; tests set these before the player calls --------------------
+  std::set<std::string> refused;  // interface names QueryInterface refuses
+  HRESULT renderResult = S_OK;
+  HRESULT runResult = S_OK;
+  HRESULT pauseResult = S_OK;
+  HRESULT volumeResult = S_OK;
+  LONG attenuation = 0;           // what get_Volume reports
+  double durationSeconds = 3.93;
+  double positionSeconds = 0.0;   // put_CurrentPosition sets it
+  double maxRate = 2.0;           // put_Rate clamps to this, as a renderer may
+  double acceptedRate = 1.0;
+  double frameSeconds = 0.04;
+  LONG videoWidth = 320, videoHeight = 240;
+  HRESULT videoSizeResult = S_OK;
+  std::deque<LONG> eventQueue;   // codes that GetEvent hands out, front first
+
+  Log& calls;
+  MediaControl control;
+  MediaPosition position;
+  MediaEventEx events;
+  VideoWindow window;
+  BasicVideo video;
+  BasicAudio audio;
+  LONG refs = 0;
+  std::vector<Filter*> added;
+
+  // References the player still holds on this graph, all interfaces together.
+  LONG HeldReferences() const {
+    return refs + control.refs + position.refs + events.refs + window.refs + video.refs +
+           audio.refs;
+  }
+  void Record(const std::string& call) { calls.push_back(call); }
+
+  HRESULT Query(REFIID iid, void** out) {
+    *out = nullptr;
+    struct Row {
+      const GUID& iid;
+      const char* name;
+      IUnknown* object;
+    } rows[] = {
+        {dshow_ids::kIidGraphBuilder, "IGraphBuilder", static_cast<IGraphBuilder*>(this)},
+        {dshow_ids::kIidMediaControl, MediaControl::kName, &control},
+        {dshow_ids::kIidMediaPosition, MediaPosition::kName, &position},
+        {dshow_ids::kIidMediaEventEx, MediaEventEx::kName, &events},
+        {dshow_ids::kIidVideoWindow, VideoWindow::kName, &window},
+        {dshow_ids::kIidBasicVideo, BasicVideo::kName, &video},
+        {dshow_ids::kIidBasicAudio, BasicAudio::kName, &audio},
+    };
+    for (const Row& row : rows) {
+      if (!IsEqualGUID(iid, row.iid)) continue;
+      Record(std::string("QueryInterface ") + row.name);
+      if (refused.count(row.name)) return E_NOINTERFACE;
+      row.object->AddRef();
+      *out = row.object;
+      return S_OK;
+    }
+    Record("QueryInterface (other)");
+    return E_NOINTERFACE;
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    return Query(iid, out);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    Record("Release IGraphBuilder");
+    return --refs;
+  }
+  HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter* filter, LPCWSTR name) override {
+    Record("AddFilter " + Narrow(name));
+    filter->AddRef();
+    added.push_back(static_cast<Filter*>(filter));
+    return S_OK;
+  }
+  FAKE_UNUSED(RemoveFilter(IBaseFilter*))
+  FAKE_UNUSED(EnumFilters(IEnumFilters**))
+  FAKE_UNUSED(FindFilterByName(LPCWSTR, IBaseFilter**))
+  FAKE_UNUSED(ConnectDirect(IPin*, IPin*, const AM_MEDIA_TYPE*))
+  FAKE_UNUSED(Reconnect(IPin*))
+  FAKE_UNUSED(Disconnect(IPin*))
+  FAKE_UNUSED(SetDefaultSyncSource())
+  FAKE_UNUSED(Connect(IPin*, IPin*))
+  FAKE_UNUSED(Render(IPin*))
+  HRESULT STDMETHODCALLTYPE RenderFile(LPCWSTR file, LPCWSTR playList) override {
+    Record("RenderFile " + Narrow(file) + (playList ? " +playlist" : ""));
+    return renderResult;
+  }
+  FAKE_UNUSED(AddSourceFilter(LPCWSTR, LPCWSTR, IBaseFilter**))
+  FAKE_UNUSED(SetLogFile(DWORD_PTR))
+  FAKE_UNUSED(Abort())
+  FAKE_UNUSED(ShouldOperationContinue())
+};
+
+#define FAKE_IUNKNOWN_BODY(Type)                                                    \
+  inline HRESULT STDMETHODCALLTYPE Type::QueryInterface(REFIID iid, void** out) {   \
+    return graph->Query(iid, out);                                                  \
+  }                                                                                 \
+  inline ULONG STDMETHODCALLTYPE Type::Release() {                                  \
+    graph->Record(std::string("Release ") + kName);                                 \
+    return --refs;                                                                  \
+  }
+FAKE_IUNKNOWN_BODY(MediaControl)
+FAKE_IUNKNOWN_BODY(MediaPosition)
+FAKE_IUNKNOWN_BODY(MediaEventEx)
+FAKE_IUNKNOWN_BODY(VideoWindow)
+FAKE_IUNKNOWN_BODY(BasicVideo)
+FAKE_IUNKNOWN_BODY(BasicAudio)
+#undef FAKE_IUNKNOWN_BODY
+
+inline HRESULT MediaControl::Run() {
+  graph->Record("Run");
+  return graph->runResult;
+}
+inline HRESULT MediaControl::Pause() {
+  graph->Record("Pause");
+  return graph->pauseResult;
+}
+inline HRESULT MediaControl::Stop() {
+  graph->Record("Stop");
+  return S_OK;
+}
+
+inline HRESULT MediaPosition::get_Duration(REFTIME* value) {
+  graph->Record("get_Duration");
+  *value = graph->durationSeconds;
+  return S_OK;
+}
+inline HRESULT MediaPosition::put_CurrentPosition(REFTIME value) {
+  graph->Record(Format("put_CurrentPosition %.2f", value));
+  graph->positionSeconds = value;
+  return S_OK;
+}
+inline HRESULT MediaPosition::get_CurrentPosition(REFTIME* value) {
+  graph->Record("get_CurrentPosition");
+  *value = graph->positionSeconds;
+  return S_OK;
+}
+inline HRESULT MediaPosition::put_Rate(double value) {
+  graph->Record(Format("put_Rate %.2f", value));
+  graph->acceptedRate = value > graph->maxRate ? graph->maxRate : value;
+  return S_OK;
+}
+inline HRESULT MediaPosition::get_Rate(double* value) {
+  graph->Record("get_Rate");
+  *value = graph->acceptedRate;
+  return S_OK;
+}
+
+inline HRESULT MediaEventEx::GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2,
+                                      LONG timeout) {
+  graph->Record(Format("GetEvent %ld", static_cast<long>(timeout)));
+  if (graph->eventQueue.empty()) return E_ABORT;  // what an empty queue gives
+  *code = graph->eventQueue.front();
+  graph->eventQueue.pop_front();
+  *param1 = 0x11;
+  *param2 = 0x22;
+  return S_OK;
+}
+inline HRESULT MediaEventEx::FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) {
+  graph->Record(Format("FreeEventParams %ld %lx %lx", static_cast<long>(code),
+                       static_cast<long>(param1), static_cast<long>(param2)));
+  return S_OK;
+}
+
+inline HRESULT VideoWindow::put_WindowStyle(LONG style) {
+  graph->Record(Format("put_WindowStyle %lx", static_cast<long>(style)));
+  return S_OK;
+}
+inline HRESULT VideoWindow::put_AutoShow(LONG value) {
+  graph->Record(Format("put_AutoShow %ld", static_cast<long>(value)));
+  return S_OK;
+}
+inline HRESULT VideoWindow::put_Visible(LONG value) {
+  graph->Record(Format("put_Visible %ld", static_cast<long>(value)));
+  return S_OK;
+}
+inline HRESULT VideoWindow::put_Owner(OAHWND owner) {
+  graph->Record(owner ? "put_Owner host" : "put_Owner none");
+  return S_OK;
+}
+inline HRESULT VideoWindow::put_MessageDrain(OAHWND drain) {
+  graph->Record(drain ? "put_MessageDrain window" : "put_MessageDrain none");
+  return S_OK;
+}
+inline HRESULT VideoWindow::SetWindowPosition(LONG left, LONG top, LONG width, LONG height) {
+  graph->Record(Format("SetWindowPosition %ld %ld %ld %ld", static_cast<long>(left),
+                       static_cast<long>(top), static_cast<long>(width),
+                       static_cast<long>(height)));
+  return S_OK;
+}
+
+inline HRESULT BasicVideo::get_AvgTimePerFrame(REFTIME* value) {
+  graph->Record("get_AvgTimePerFrame");
+  *value = graph->frameSeconds;
+  return S_OK;
+}
+inline HRESULT BasicVideo::get_VideoWidth(LONG* value) {
+  graph->Record("get_VideoWidth");
+  if (SUCCEEDED(graph->videoSizeResult)) *value = graph->videoWidth;
+  return graph->videoSizeResult;
+}
+inline HRESULT BasicVideo::get_VideoHeight(LONG* value) {
+  graph->Record("get_VideoHeight");
+  if (SUCCEEDED(graph->videoSizeResult)) *value = graph->videoHeight;
+  return graph->videoSizeResult;
+}
+inline HRESULT BasicVideo::SetSourcePosition(LONG left, LONG top, LONG width, LONG height) {
+  graph->Record(Format("SetSourcePosition %ld %ld %ld %ld", static_cast<long>(left),
+                       static_cast<long>(top), static_cast<long>(width),
+                       static_cast<long>(height)));
+  return S_OK;
+}
+inline HRESULT BasicVideo::SetDestinationPosition(LONG left, LONG top, LONG width, LONG height) {
+  graph->Record(Format("SetDestinationPosition %ld %ld %ld %ld", static_cast<long>(left),
+                       static_cast<long>(top), static_cast<long>(width),
+                       static_cast<long>(height)));
+  return S_OK;
+}
+
+inline HRESULT BasicAudio::put_Volume(LONG value) {
+  graph->Record(Format("put_Volume %ld", static_cast<long>(value)));
+  return S_OK;
+}
+inline HRESULT BasicAudio::get_Volume(LONG* value) {
+  graph->Record("get_Volume");
+  if (SUCCEEDED(graph->volumeResult)) *value = graph->attenuation;
+  return graph->volumeResult;
+}
+
+// Hands out a fresh FakeGraph for every filter graph manager asked for, and decoders as told.
+class FakeFactory : public ComFactory {
+public:
+  HRESULT graphResult = S_OK;
+  HRESULT videoDecoderResult = S_OK;
+  HRESULT audioDecoderResult = S_OK;
+  // Applied to each new graph before the player sees it.
+  std::function<void(FakeGraph&)> configure;
+
+  Log calls;
+  // Filters before graphs: a graph releases its filters when it goes.
+  std::vector<std::unique_ptr<Filter>> filters;
+  std::vector<std::unique_ptr<FakeGraph>> graphs;
+
+  FakeGraph& graph(size_t index = 0) { return *graphs.at(index); }
+  FakeGraph& last() { return *graphs.back(); }
+
+  HRESULT CreateInstance(REFCLSID clsid, REFIID iid, void** out) override {
+    *out = nullptr;
+    if (IsEqualGUID(clsid, dshow_ids::kClsidFilterGraph)) {
+      calls.push_back("Create FilterGraph");
+      if (!IsEqualGUID(iid, dshow_ids::kIidGraphBuilder)) return E_NOINTERFACE;
+      if (FAILED(graphResult)) return graphResult;
+      graphs.push_back(std::make_unique<FakeGraph>(calls));
+      if (configure) configure(*graphs.back());
+      graphs.back()->AddRef();
+      *out = static_cast<IGraphBuilder*>(graphs.back().get());
+      return S_OK;
+    }
+    const bool video = IsEqualGUID(clsid, dshow_ids::kClsidMpegVideoDecoder);
+    const bool audio = IsEqualGUID(clsid, dshow_ids::kClsidMpegAudioDecoder);
+    if (!video && !audio) {
+      calls.push_back("Create (other)");
+      return REGDB_E_CLASSNOTREG;
+    }
+    calls.push_back(video ? "Create MpegVideoDecoder" : "Create MpegAudioDecoder");
+    if (!IsEqualGUID(iid, dshow_ids::kIidBaseFilter)) return E_NOINTERFACE;
+    const HRESULT result = video ? videoDecoderResult : audioDecoderResult;
+    if (FAILED(result)) return result;
+    filters.push_back(std::make_unique<Filter>());
+    filters.back()->AddRef();
+    *out = static_cast<IBaseFilter*>(filters.back().get());
+    return S_OK;
+  }
+};
+
+#undef FAKE_UNUSED
+#undef FAKE_UNKNOWN_AND_DISPATCH
+
+}  // namespace fake

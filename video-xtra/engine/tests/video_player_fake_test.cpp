@@ -1,0 +1,459 @@
+// VideoPlayer against a recording fake filter graph: the exact calls that matter.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fake_graph.h"
+#include "stage_window.h"
+#include "video_player.h"
+
+using fake::FakeFactory;
+using fake::FakeGraph;
+using fake::Log;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr char kClip[] = "C:\\media\\clip.mpg";
+
+const Log kOpenPrefix = {
+    "Create FilterGraph",
+    "QueryInterface IMediaControl",
+    "QueryInterface IMediaPosition",
+    "QueryInterface IMediaEventEx",
+    "QueryInterface IVideoWindow",
+    "QueryInterface IBasicVideo",
+    "QueryInterface IBasicAudio",
+    "Create MpegVideoDecoder",
+    "AddFilter Mpeg video decoder",
+    "Create MpegAudioDecoder",
+    "AddFilter Mpeg audio decoder",
+    "RenderFile C:\\media\\clip.mpg",
+    "put_Owner host",
+    "put_WindowStyle 40000000",
+    "SetWindowPosition 10 20 320 240",
+    "get_VideoWidth",
+    "get_VideoHeight",
+    "get_Volume",
+    "get_Duration",
+};
+
+Log Concat(Log head, const Log& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+class FakeGraphTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    stage = test_stage::CreateStage();
+    player.AttachHost(stage);
+    player.SetWindowRect(10, 20, 330, 260);
+  }
+  void TearDown() override {
+    player.Close();
+    DestroyWindow(stage);
+  }
+  // Opens the clip and forgets the calls made so far.
+  void OpenAndForget() {
+    player.Open(kClip);
+    factory.calls.clear();
+  }
+  Log& calls() { return factory.calls; }
+
+  FakeFactory factory;
+  VideoPlayer player{factory};
+  HWND stage = nullptr;
+};
+
+TEST(VideoPlayerNew, StartsUninitializedWithTheDefaultSettingsAndItsProductTable) {
+  FakeFactory factory;
+  VideoPlayer player(factory);
+  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
+  EXPECT_EQ(player.rate, 0.0);
+  EXPECT_EQ(player.volume, -1);
+  EXPECT_EQ(player.volumeMax, 255);
+  EXPECT_EQ(player.pausedAtStart, 1);
+  EXPECT_EQ(player.loop | player.visible | player.wantEvent | player.captureSizeSet, 0);
+  EXPECT_STREQ(player.path, "");
+  EXPECT_EQ(&player.comFactory, &factory);
+  ASSERT_NE(player.productTable, nullptr);
+  EXPECT_EQ(player.productTable[255 * 256 + 255], 65025);
+  EXPECT_EQ(player.productTable[7 * 256 + 9], 63);
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(player.productTable[i], 0) << "row 0, column " << i;
+    EXPECT_EQ(player.productTable[i * 256], 0) << "column 0, row " << i;
+  }
+  // Nothing held and nothing created: closing calls no DirectShow object.
+  EXPECT_EQ(player.Close(), 0);
+  EXPECT_THAT(factory.calls, IsEmpty());
+  EXPECT_EQ(player.pointWindow, nullptr);
+}
+
+struct OpenCase {
+  const char* name;
+  int32_t pausedAtStart;
+  int32_t wantEvent;
+  double startPosition;
+  Log tail;  // calls after the media settings are read
+  uint32_t state;
+  double rate;
+  int32_t visible;
+};
+
+class OpenSequence : public FakeGraphTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenSequence, QueriesAddsDecodersBeforeRenderingThenSetsUpAndWaitsOrPlays) {
+  const OpenCase& c = GetParam();
+  player.pausedAtStart = c.pausedAtStart;
+  player.wantEvent = c.wantEvent;
+  player.startPosition = c.startPosition;
+  player.Open(kClip);
+
+  EXPECT_THAT(calls(), ElementsAreArray(Concat(kOpenPrefix, c.tail)));
+  EXPECT_EQ(player.state, c.state);
+  EXPECT_EQ(player.rate, c.rate);
+  EXPECT_EQ(player.visible, c.visible);
+  EXPECT_STREQ(player.path, kClip);
+  EXPECT_EQ(player.nativeWidth, 320);
+  EXPECT_EQ(player.nativeHeight, 240);
+  EXPECT_DOUBLE_EQ(player.duration, 3.93);
+  EXPECT_EQ(player.startPosition, 0.0);
+  EXPECT_NE(player.pointWindow, nullptr);
+  EXPECT_EQ(mouseTargetWindow, stage);
+  // Each decoder: the player's own reference given up, the graph's kept.
+  ASSERT_EQ(factory.filters.size(), 2u);
+  for (auto& filter : factory.filters) EXPECT_EQ(filter->refs, 1);
+  EXPECT_EQ(factory.graph().HeldReferences(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, OpenSequence,
+    ::testing::Values(
+        OpenCase{"PausedAtStart", 1, 0, 0.0, {"put_AutoShow 0", "put_Visible 0"},
+                 VideoPlayer::Stopped, 0.0, 0},
+        OpenCase{"PlayAtOnce", 0, 0, 0.0, {"Run", "put_AutoShow -1", "put_Visible -1"},
+                 VideoPlayer::Playing, 1.0, 1},
+        OpenCase{"StartPosition", 1, 0, 5.0,
+                 {"put_CurrentPosition 5.00", "put_AutoShow 0", "put_Visible 0"},
+                 VideoPlayer::Stopped, 0.0, 0},
+        OpenCase{"MessageDrain", 1, 1, 0.0,
+                 {"put_MessageDrain window", "put_AutoShow 0", "put_Visible 0"},
+                 VideoPlayer::Stopped, 0.0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FakeGraphTest, MissingDecodersAreSkippedAndOpenGoesOn) {
+  factory.videoDecoderResult = REGDB_E_CLASSNOTREG;  // what Wine answers for the video one
+  factory.audioDecoderResult = REGDB_E_CLASSNOTREG;
+  player.Open(kClip);
+  EXPECT_THAT(Log(calls().begin() + 7, calls().begin() + 10),
+              ElementsAre("Create MpegVideoDecoder", "Create MpegAudioDecoder",
+                          "RenderFile C:\\media\\clip.mpg"));
+  EXPECT_EQ(player.state, VideoPlayer::Stopped);
+}
+
+TEST_F(FakeGraphTest, WithoutAFilterGraphNothingIsHeldAndNoWindowIsTouched) {
+  factory.graphResult = REGDB_E_CLASSNOTREG;
+  player.Open(kClip);
+  EXPECT_THAT(calls(), ElementsAre("Create FilterGraph"));
+  EXPECT_EQ(player.lastResult, REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
+  EXPECT_EQ(player.graphBuilder, nullptr);
+  EXPECT_EQ(player.pointWindow, nullptr);
+  EXPECT_EQ(player.classAtom, 0u);
+}
+
+TEST_F(FakeGraphTest, AFailedRenderReleasesEverythingAndTheEarlierGraphWithoutStop) {
+  OpenAndForget();
+  factory.configure = [](FakeGraph& graph) { graph.renderResult = VFW_E_UNSUPPORTED_STREAM; };
+  player.Open("C:\\media\\noise.bin");
+
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "Stop"), 0);
+  EXPECT_EQ(player.lastResult, VFW_E_UNSUPPORTED_STREAM);
+  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
+  ASSERT_EQ(factory.graphs.size(), 2u);
+  EXPECT_EQ(factory.graph(0).HeldReferences(), 0);
+  EXPECT_EQ(factory.graph(1).HeldReferences(), 0);
+  EXPECT_EQ(player.graphBuilder, nullptr);
+  EXPECT_EQ(player.videoWindow, nullptr);
+  EXPECT_EQ(player.basicAudio, nullptr);
+  // The point window of the first Open stays; nothing more was set up.
+  EXPECT_NE(player.pointWindow, nullptr);
+  EXPECT_EQ(calls().back(), "Release IBasicAudio");
+}
+
+TEST_F(FakeGraphTest, ReleaseGraphUnownsTheWindowFirstThenReleasesInOrderAndKeepsSettings) {
+  player.loop = 1;
+  player.wantEvent = 1;
+  OpenAndForget();
+  player.SetRate(1.5);
+  player.SetVolume(128);
+  HWND pointWindow = player.pointWindow;
+  calls().clear();
+
+  player.ReleaseGraph();
+  EXPECT_THAT(calls(), ElementsAre("put_Visible 0", "put_Owner none", "Release IVideoWindow",
+                                   "Release IGraphBuilder", "Release IMediaControl",
+                                   "Release IMediaPosition", "Release IMediaEventEx",
+                                   "Release IBasicVideo", "Release IBasicAudio"));
+  EXPECT_EQ(factory.graph().HeldReferences(), 0);
+  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
+  EXPECT_EQ(player.duration, 0.0);
+  EXPECT_EQ(player.nativeWidth | player.nativeHeight, 0);
+  EXPECT_EQ(player.pointWindow, pointWindow);
+  EXPECT_EQ(player.windowRect.left, 10);
+  EXPECT_EQ(player.windowRect.bottom, 260);
+  EXPECT_EQ(player.rate, 1.5);
+  EXPECT_EQ(player.volume, 128);
+  EXPECT_EQ(player.loop, 1);
+  EXPECT_EQ(player.wantEvent, 1);
+  EXPECT_STREQ(player.path, kClip);
+}
+
+TEST_F(FakeGraphTest, AGraphWithoutVideoWindowStillEndsUninitializedWhenReleased) {
+  factory.configure = [](FakeGraph& graph) { graph.refused = {"IVideoWindow"}; };
+  player.Open(kClip);
+  ASSERT_EQ(player.state, VideoPlayer::Stopped);
+  player.ReleaseGraph();
+  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
+}
+
+TEST_F(FakeGraphTest, CloseStopsOnlyWhileMediaControlIsHeldAndCanBeRepeated) {
+  OpenAndForget();
+  player.Close();
+  EXPECT_EQ(calls().front(), "Stop");
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "Stop"), 1);
+  EXPECT_EQ(player.pointWindow, nullptr);
+  EXPECT_EQ(player.classAtom, 0u);
+  calls().clear();
+  player.Close();
+  EXPECT_THAT(calls(), IsEmpty());
+
+  factory.configure = [](FakeGraph& graph) { graph.refused = {"IMediaControl"}; };
+  OpenAndForget();
+  player.Close();
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "Stop"), 0);
+  EXPECT_EQ(factory.last().HeldReferences(), 0);
+}
+
+TEST_F(FakeGraphTest, DeletingAPlayingPlayerStopsTheGraphBeforeReleasingIt) {
+  {
+    VideoPlayer playing(factory);
+    playing.AttachHost(stage);
+    playing.pausedAtStart = 0;
+    playing.Open(kClip);
+    ASSERT_EQ(playing.state, VideoPlayer::Playing);
+    calls().clear();
+  }
+  ASSERT_GE(calls().size(), 2u);
+  EXPECT_EQ(calls()[0], "Stop");
+  EXPECT_EQ(calls()[1], "put_Visible 0");
+  EXPECT_EQ(factory.graph().HeldReferences(), 0);
+}
+
+TEST_F(FakeGraphTest, CloseThenOpenRegistersTheClassAgainAndMakesANewPointWindow) {
+  player.Open(kClip);
+  EXPECT_NE(player.classAtom, 0u);
+  player.Close();
+  EXPECT_EQ(player.classAtom, 0u);
+  WNDCLASSA info;
+  EXPECT_FALSE(GetClassInfoA(player.moduleInstance, "CKXChildWindow", &info));
+  player.Open(kClip);
+  EXPECT_NE(player.classAtom, 0u);
+  EXPECT_TRUE(IsWindow(player.pointWindow));
+}
+
+TEST_F(FakeGraphTest, ASecondOpenBuildsAFreshGraphAndKeepsThePointWindow) {
+  player.Open(kClip);
+  HWND pointWindow = player.pointWindow;
+  uint32_t atom = player.classAtom;
+  player.Open(kClip);
+  ASSERT_EQ(factory.graphs.size(), 2u);
+  EXPECT_EQ(factory.graph(0).HeldReferences(), 0);
+  EXPECT_EQ(factory.graph(1).HeldReferences(), 7);
+  EXPECT_EQ(player.pointWindow, pointWindow);
+  EXPECT_EQ(player.classAtom, atom);
+}
+
+// --- Transport --------------------------------------------------------------------------------
+
+struct TransportCase {
+  const char* name;
+  uint32_t from;
+  void (VideoPlayer::*operation)();
+  HRESULT result;  // what Run or Pause answers
+  Log expected;
+  uint32_t to;
+};
+
+class TransportRules : public FakeGraphTest, public ::testing::WithParamInterface<TransportCase> {};
+
+TEST_P(TransportRules, PlayAndPauseCallOnlyInTheirStatesAndKeepTheStateOnFailure) {
+  const TransportCase& c = GetParam();
+  factory.configure = [&c](FakeGraph& graph) { graph.runResult = graph.pauseResult = c.result; };
+  OpenAndForget();
+  player.state = c.from;
+  (player.*c.operation)();
+  EXPECT_THAT(calls(), ElementsAreArray(c.expected));
+  EXPECT_EQ(player.state, c.to);
+  if (!c.expected.empty()) EXPECT_EQ(player.lastResult, c.result);
+}
+
+const Log kRunShown = {"Run", "put_AutoShow -1", "put_Visible -1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    States, TransportRules,
+    ::testing::Values(
+        TransportCase{"PlayStopped", 1, &VideoPlayer::Play, S_OK, kRunShown, 3},
+        TransportCase{"PlayPaused", 2, &VideoPlayer::Play, S_FALSE, kRunShown, 3},
+        TransportCase{"PlayPlaying", 3, &VideoPlayer::Play, S_OK, {}, 3},
+        TransportCase{"PlayUninitialized", 0, &VideoPlayer::Play, S_OK, {}, 0},
+        TransportCase{"PlayRefused", 1, &VideoPlayer::Play, E_FAIL, kRunShown, 1},
+        TransportCase{"PauseStopped", 1, &VideoPlayer::Pause, S_OK, {"Pause"}, 2},
+        TransportCase{"PausePlaying", 3, &VideoPlayer::Pause, S_OK, {"Pause"}, 2},
+        TransportCase{"PausePaused", 2, &VideoPlayer::Pause, S_OK, {}, 2},
+        TransportCase{"PauseUninitialized", 0, &VideoPlayer::Pause, S_OK, {}, 0},
+        TransportCase{"PauseRefused", 3, &VideoPlayer::Pause, E_FAIL, {"Pause"}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FakeGraphTest, EndOfMediaLoopsByRewindingOrPausesOnTheLastFrame) {
+  struct Case {
+    int32_t loop;
+    Log expected;
+    uint32_t state;
+  } cases[] = {
+      {1, {"GetEvent 0", "FreeEventParams 1 11 22", "put_CurrentPosition 0.00"},
+       VideoPlayer::Playing},
+      {0,
+       {"GetEvent 0", "FreeEventParams 1 11 22", "Pause", "get_CurrentPosition",
+        "put_CurrentPosition 3.90"},
+       VideoPlayer::Paused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop ? "loop" : "no loop");
+    player.pausedAtStart = 0;
+    player.loop = c.loop;
+    OpenAndForget();
+    factory.last().positionSeconds = 3.9;
+    factory.last().eventQueue = {EC_COMPLETE};
+    player.PollEvents();
+    EXPECT_THAT(calls(), ElementsAreArray(c.expected));
+    EXPECT_EQ(player.state, c.state);
+  }
+}
+
+TEST_F(FakeGraphTest, PollEventsDrainsOtherEventsButHandlesOneEndPerCall) {
+  player.pausedAtStart = 0;
+  player.loop = 1;
+  OpenAndForget();
+  factory.last().eventQueue = {EC_CLOCK_CHANGED, EC_COMPLETE, EC_COMPLETE, EC_CLOCK_CHANGED};
+  player.PollEvents();
+  EXPECT_THAT(calls(), ElementsAre("GetEvent 0", "FreeEventParams 13 11 22", "GetEvent 0",
+                                   "FreeEventParams 1 11 22", "put_CurrentPosition 0.00"));
+  EXPECT_EQ(factory.last().eventQueue.size(), 2u);
+
+  calls().clear();
+  player.PollEvents();
+  player.PollEvents();
+  EXPECT_THAT(calls(), ElementsAre("GetEvent 0", "FreeEventParams 1 11 22",
+                                   "put_CurrentPosition 0.00", "GetEvent 0",
+                                   "FreeEventParams 13 11 22", "GetEvent 0"));
+  EXPECT_EQ(player.state, VideoPlayer::Playing);
+}
+
+TEST_F(FakeGraphTest, SetRateKeepsWhatDirectShowAccepted) {
+  OpenAndForget();
+  player.SetRate(4.0);
+  EXPECT_THAT(calls(), ElementsAre("put_Rate 4.00", "get_Rate"));
+  EXPECT_EQ(player.rate, 2.0);
+}
+
+TEST_F(FakeGraphTest, RectanglesGoToDirectShowAsLeftTopWidthHeight) {
+  OpenAndForget();
+  player.SetWindowRect(5, 6, 105, 56);
+  player.SetDestinationRect(1, 2, 11, 22);
+  player.SetSourceRect(-4, 0, 156, 120);
+  EXPECT_THAT(calls(), ElementsAre("SetWindowPosition 5 6 100 50",
+                                   "SetDestinationPosition 1 2 10 20",
+                                   "SetSourcePosition -4 0 160 120"));
+}
+
+// --- Volume -----------------------------------------------------------------------------------
+
+TEST_F(FakeGraphTest, SetVolumeStoresTheClampedLevelAndSendsItsAttenuation) {
+  struct Case {
+    int32_t level, stored;
+    const char* sent;
+  } cases[] = {
+      {128, 128, "put_Volume -689"}, {1, 1, "put_Volume -5541"},  {254, 254, "put_Volume -3"},
+      {255, 255, "put_Volume 0"},    {300, 255, "put_Volume 0"},  {0, 0, "put_Volume -10000"},
+      {-5, 0, "put_Volume -10000"},
+  };
+  OpenAndForget();
+  for (const Case& c : cases) {
+    calls().clear();
+    player.SetVolume(c.level);
+    EXPECT_THAT(calls(), ElementsAre(c.sent)) << c.level;
+    EXPECT_EQ(player.volume, c.stored) << c.level;
+  }
+}
+
+TEST_F(FakeGraphTest, GetVolumeReadsLevelsBelowFullAndKeepsTheCacheOtherwise) {
+  struct Case {
+    LONG attenuation;
+    HRESULT result;
+    int32_t cached, expected;
+  } cases[] = {
+      {-689, S_OK, -1, 128}, {-10000, S_OK, 77, 0}, {-3, S_OK, -1, 254},
+      {0, S_OK, -1, -1},      // full volume: a fresh player still reports -1
+      {0, S_OK, 90, 90},      {-689, E_NOTIMPL, 42, 42},  // no audio renderer
+  };
+  OpenAndForget();
+  for (const Case& c : cases) {
+    factory.last().attenuation = c.attenuation;
+    factory.last().volumeResult = c.result;
+    player.volume = c.cached;
+    EXPECT_EQ(player.GetVolume(), c.expected) << c.attenuation;
+    EXPECT_EQ(player.volume, c.expected) << c.attenuation;
+  }
+}
+
+// --- Nothing held -----------------------------------------------------------------------------
+
+TEST_F(FakeGraphTest, EveryOperationIsSkippedWhileItsInterfaceIsNotHeld) {
+  auto everything = [this] {
+    player.Play();
+    player.Pause();
+    player.SetRate(2.0);
+    player.SetPosition(1.0);
+    player.SetVolume(100);
+    player.SetVisible(1);
+    player.SetVisible(0);
+    player.SetWindowRect(0, 0, 10, 10);
+    player.SetDestinationRect(0, 0, 10, 10);
+    player.SetSourceRect(0, 0, 10, 10);
+    player.ShowPointWindow(1);
+    player.PollEvents();
+    EXPECT_EQ(player.GetPosition(), 0.0);
+    EXPECT_EQ(player.GetDuration(), 0.0);
+    EXPECT_EQ(player.GetFrameTime(), 0.0);
+    EXPECT_EQ(player.GetVolume(), -1);
+  };
+  everything();  // never opened
+  EXPECT_THAT(calls(), IsEmpty());
+
+  // Opened on a graph that refuses every interface but the builder.
+  factory.configure = [](FakeGraph& graph) {
+    graph.refused = {"IMediaControl", "IMediaPosition", "IMediaEventEx", "IVideoWindow",
+                     "IBasicVideo",   "IBasicAudio"};
+  };
+  player.pausedAtStart = 0;
+  OpenAndForget();
+  EXPECT_EQ(player.state, VideoPlayer::Stopped);
+  everything();
+  EXPECT_THAT(calls(), IsEmpty());
+  EXPECT_EQ(player.rate, 1.0);
+}
+
+}  // namespace
