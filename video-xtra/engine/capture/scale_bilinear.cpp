@@ -41,6 +41,58 @@ void BlendRow(const uint8_t* row, const std::vector<Column>& columns, uint8_t* o
   }
 }
 
+// Four blended sums, each shifted down by 8 and kept to a byte, as one little-endian word.
+inline uint32_t Pack(int32_t s0, int32_t s1, int32_t s2, int32_t s3) {
+  return (static_cast<uint32_t>(s0) >> 8 & 0xFF) | (static_cast<uint32_t>(s1) >> 8 & 0xFF) << 8 |
+         (static_cast<uint32_t>(s2) >> 8 & 0xFF) << 16 | (static_cast<uint32_t>(s3) >> 8 & 0xFF) << 24;
+}
+
+// The vertical blend of two horizontally blended rows into a destination row. Four bytes
+// at a time through one load and one store each: the byte-wise form spends most of its
+// time on loads the compiler cannot move past the byte stores (they may alias).
+void BlendRows(const uint8_t* nearRow, const uint8_t* farRow, const int32_t* a, const int32_t* b,
+               uint8_t* out, size_t bytes) {
+  size_t n = 0;
+  for (; n + 4 <= bytes; n += 4) {
+    uint32_t nv, fv;
+    std::memcpy(&nv, nearRow + n, 4);
+    std::memcpy(&fv, farRow + n, 4);
+    const uint32_t r = Pack(a[nv & 0xFF] + b[fv & 0xFF], a[nv >> 8 & 0xFF] + b[fv >> 8 & 0xFF],
+                            a[nv >> 16 & 0xFF] + b[fv >> 16 & 0xFF], a[nv >> 24] + b[fv >> 24]);
+    std::memcpy(out + n, &r, 4);
+  }
+  for (; n < bytes; ++n) out[n] = static_cast<uint8_t>((a[nearRow[n]] + b[farRow[n]]) >> 8);
+}
+
+// Two destination rows that blend the same pair of source rows with different weights.
+void BlendRowPair(const uint8_t* nearRow, const uint8_t* farRow, const int32_t* a1,
+                  const int32_t* b1, uint8_t* out1, const int32_t* a2, const int32_t* b2,
+                  uint8_t* out2, size_t bytes) {
+  size_t n = 0;
+  for (; n + 4 <= bytes; n += 4) {
+    uint32_t nv, fv;
+    std::memcpy(&nv, nearRow + n, 4);
+    std::memcpy(&fv, farRow + n, 4);
+    const uint32_t x0 = nv & 0xFF, x1 = nv >> 8 & 0xFF, x2 = nv >> 16 & 0xFF, x3 = nv >> 24;
+    const uint32_t y0 = fv & 0xFF, y1 = fv >> 8 & 0xFF, y2 = fv >> 16 & 0xFF, y3 = fv >> 24;
+    const uint32_t r1 = Pack(a1[x0] + b1[y0], a1[x1] + b1[y1], a1[x2] + b1[y2], a1[x3] + b1[y3]);
+    const uint32_t r2 = Pack(a2[x0] + b2[y0], a2[x1] + b2[y1], a2[x2] + b2[y2], a2[x3] + b2[y3]);
+    std::memcpy(out1 + n, &r1, 4);
+    std::memcpy(out2 + n, &r2, 4);
+  }
+  for (; n < bytes; ++n) {
+    out1[n] = static_cast<uint8_t>((a1[nearRow[n]] + b1[farRow[n]]) >> 8);
+    out2[n] = static_cast<uint8_t>((a2[nearRow[n]] + b2[farRow[n]]) >> 8);
+  }
+}
+
+// Vertical sampling of one destination row.
+struct RowPlan {
+  int64_t source;               // source row i (R and S come from i + 1)
+  const int32_t* nearProducts;  // table row 256 - u
+  const int32_t* farProducts;   // table row u
+};
+
 }  // namespace
 
 void FillProductTable(int32_t* productTable) {
@@ -105,19 +157,38 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
     return slot[s];
   };
 
+  // Row plan first: source row and weight of every destination row.
   const int64_t hsrc = sourceHeight, hd = destHeight;
+  std::vector<RowPlan> plan;
+  try {
+    plan.resize(static_cast<size_t>(destHeight));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   int64_t i = 0;
   for (int64_t j = 0; j < hd; ++j) {
     while ((2 * i + 3) * hd <= (2 * j + 1) * hsrc) ++i;
     const int32_t u = ClampWeight((static_cast<float>(j) * vs - static_cast<float>(i) + vo) * 256);
-    const uint8_t* nearRow = blended(i);
-    const uint8_t* farRow = i + 1 < hsrc ? blended(i + 1) : nearRow;
-    const int32_t* a = productTable + (256 - u) * 256;
-    const int32_t* b = productTable + u * 256;
+    plan[static_cast<size_t>(j)] = {i, productTable + (256 - u) * 256, productTable + u * 256};
+  }
+
+  // An enlargement samples the same pair of source rows for several destination rows in
+  // a row; those go two at a time, reading the pair once.
+  const size_t bytes = static_cast<size_t>(3 * wd);
+  for (int64_t j = 0; j < hd;) {
+    const RowPlan& r = plan[static_cast<size_t>(j)];
+    const uint8_t* nearRow = blended(r.source);
+    const uint8_t* farRow = r.source + 1 < hsrc ? blended(r.source + 1) : nearRow;
     uint8_t* out = dest + j * destRowBytes;
-    const int64_t bytes = 3 * wd;
-    for (int64_t n = 0; n < bytes; ++n)
-      out[n] = static_cast<uint8_t>((a[nearRow[n]] + b[farRow[n]]) >> 8);
+    if (j + 1 < hd && plan[static_cast<size_t>(j + 1)].source == r.source) {
+      const RowPlan& r2 = plan[static_cast<size_t>(j + 1)];
+      BlendRowPair(nearRow, farRow, r.nearProducts, r.farProducts, out, r2.nearProducts,
+                   r2.farProducts, out + destRowBytes, bytes);
+      j += 2;
+    } else {
+      BlendRows(nearRow, farRow, r.nearProducts, r.farProducts, out, bytes);
+      j += 1;
+    }
   }
   return true;
 }
