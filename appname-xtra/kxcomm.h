@@ -2,6 +2,8 @@
 // KXCOMM, known to Lingo as "KXAPI": a registration class that hands the host the message
 // table, and a scripting class whose `SetApplicationName` claims a named mutex for as long
 // as the scripting object lives. The launcher tests the same name to stay out of the way.
+#include <cstddef>
+
 #include "class_table.h"
 #include "interface_object.h"
 
@@ -26,6 +28,8 @@ struct ScriptingObject {
   void* mutexHandle;   // the claimed name, or null
 };
 #if defined(__i386__)
+static_assert(offsetof(ScriptingObject, values) == 24 && offsetof(ScriptingObject, mutexHandle) == 28,
+              "the fields follow the 24-byte header");
 static_assert(sizeof(ScriptingObject) == 32, "");
 #endif
 
