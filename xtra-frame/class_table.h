@@ -2,7 +2,9 @@
 // A module's class table and the entry-point logic that walks it.
 //
 // The table is data fixed at build time: each Xtra defines `kModuleClasses` (rows in the
-// order every walk visits them) and the frame's exports serve it to the host.
+// order every walk visits them) and links kx_xtra_exports, whose entry points serve it to
+// the host. Adding a class means adding a row.
+#include <cstddef>
 #include <cstdint>
 
 #include "frame_results.h"
