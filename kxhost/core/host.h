@@ -1,0 +1,142 @@
+#pragma once
+// The stand-in host: the services an Xtra reaches through its instance header, the
+// modules and their classes, and the instances the host allocates. Plain C++ on the ABI of
+// host_abi.h; module loading and windows are given to it from outside.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host_abi.h"
+#include "registration_store.h"
+#include "value_store.h"
+#include "xtra_interfaces.h"
+
+namespace kxhost {
+
+class Host;
+
+struct ClassForm {
+  int module = 0;
+  KxGuid classId{};
+  uint32_t classVersion = 0;
+  std::vector<KxGuid> interfaces;  // in the order of the class-information list
+  uint32_t instanceSize = 0;
+  CreateRoutine create = nullptr;
+  DestroyRoutine destroy = nullptr;
+};
+
+struct Module {
+  int index = 0;
+  std::string name;
+  ModuleEntryPoints entry{};
+  std::vector<ClassForm> classes;
+};
+
+// A class instance: its memory starts with the header whose word 1 points back here.
+struct InstanceRecord {
+  Host* host = nullptr;
+  const ClassForm* form = nullptr;
+  InstanceHeader* memory = nullptr;  // null once destroyed
+  int32_t references = 0;
+};
+
+// What the host has handed out and not yet had back.
+struct HostCounts {
+  int instances = 0;           // class instances alive
+  int instanceReferences = 0;  // their reference counts, summed
+  int blocks = 0;              // HostAllocator blocks not freed
+  int hostReferences = 0;      // references to host interfaces held by Xtras
+  int faults = 0;              // contract breaches seen (see Host::Faults)
+};
+
+// A host object: the interface (its table pointer) first, so the Xtra's pointer is ours.
+template <class Interface>
+struct HostObject {
+  Interface face;
+  Host* host;
+  int32_t references;
+  const char* name;
+};
+
+class Host {
+ public:
+  Host();
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  ValueStore& Values() { return values_; }
+  RegistrationStore& Registry() { return registry_; }
+  HostAllocator* Allocator() { return &allocator_.face; }
+  HostServices* Services() { return &services_.face; }
+
+  // The next `count` allocations fail, as when memory runs out.
+  void FailAllocations(int count) { failAllocations_ = count; }
+
+  // Reads the module's classes (class information, then each class form) and runs Register
+  // on every registration class. Non-zero: the failing step's result, with *error saying
+  // which step; the module is then not kept.
+  KxResult AddModule(const std::string& name, const ModuleEntryPoints& entry, Module** out,
+                     std::string* error);
+  const std::vector<std::unique_ptr<Module>>& Modules() const { return modules_; }
+  const ClassForm* FindClass(const KxGuid& classId) const;
+
+  // Allocates and creates an instance and gets the interface. With keepReference the
+  // caller also holds the instance's first reference (*record) and gives it up through
+  // ReleaseInstance; without it, the interface alone keeps the instance alive.
+  KxResult CreateInstance(const KxGuid& classId, const KxGuid& iid, bool keepReference,
+                          void** out, InstanceRecord** record, std::string* error);
+  void ReleaseInstance(InstanceRecord* record);
+
+  HostCounts Counts() const;
+  const std::vector<std::string>& Faults() const { return faults_; }
+  void Fault(const std::string& what) { faults_.push_back(what); }
+
+  // Where StageWindow's describe gets its window handle; null until a stage exists.
+  void SetStageSource(std::function<void*()> source) { stageSource_ = std::move(source); }
+
+  // For the host objects' operations.
+  void* Allocate(uint32_t size);
+  void Free(void* block);
+  KxResult Query(const KxGuid* iid, void** out);
+  KxResult AddEntry(void* xtraDictionary, const KxGuid* classId, const KxGuid* iid,
+                    RegistrationDictionary** out);
+  KxResult Put(RegistrationDictionary* dictionary, uint32_t type, const void* value,
+               uint32_t size, const char* key);
+  KxResult DescribeStage(StageWindowDescription* out);
+  HostObject<HostMovie>* Movie() { return &movie_; }
+  HostObject<StageWindow>* Stage() { return &stage_; }
+  void InstanceGone(InstanceRecord* record);
+
+ private:
+  struct Dictionary {
+    HostObject<RegistrationDictionary> object;
+    RegistryEntry* entry;
+  };
+  RegistrationDictionary* DictionaryFor(RegistryEntry& entry);
+  KxResult ReadClasses(Module* module, std::string* error);
+  KxResult RegisterModule(Module* module, std::string* error);
+
+  ValueStore values_;
+  RegistrationStore registry_;
+  std::vector<std::unique_ptr<Module>> modules_;
+  std::vector<std::unique_ptr<InstanceRecord>> instances_;
+  std::vector<std::unique_ptr<Dictionary>> dictionaries_;
+  std::unordered_map<void*, uint32_t> blocks_;
+  std::vector<std::string> faults_;
+  std::function<void*()> stageSource_;
+  int failAllocations_ = 0;
+
+  HostObject<HostAllocator> allocator_;
+  HostObject<HostServices> services_;
+  HostObject<HostValues> hostValues_;
+  HostObject<RegistrationCache> cache_;
+  HostObject<PlayerServices> player_;
+  HostObject<HostMovie> movie_;
+  HostObject<StageWindow> stage_;
+};
+
+}  // namespace kxhost

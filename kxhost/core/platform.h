@@ -1,0 +1,33 @@
+#pragma once
+// What the interpreter needs of the operating system: modules, the stage, time and other
+// processes. kxhost.exe serves it with Win32; unit tests with a fake.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "xtra_interfaces.h"
+
+namespace kxhost {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Finds the five exports of the module at `path`; the module stays loaded.
+  virtual bool LoadModule(const std::string& path, ModuleEntryPoints* entry,
+                          std::string* error) = 0;
+  // Lets time pass while window messages are dispatched.
+  virtual void Wait(int milliseconds) = 0;
+  // The stage window's handle, the window made on first use; null when there is none.
+  virtual void* StageHandle() = 0;
+  virtual bool ShowStage(bool show, int width, int height, std::string* error) = 0;
+  // Other processes, known to the script by a name of its choosing.
+  virtual bool Spawn(const std::string& name, const std::vector<std::string>& commandLine,
+                     std::string* error) = 0;
+  virtual bool WaitExit(const std::string& name, int milliseconds, int32_t* exitCode,
+                        std::string* error) = 0;
+  virtual bool Kill(const std::string& name, std::string* error) = 0;
+  // Waits for a visible top-level window whose title contains `title`.
+  virtual bool WaitWindow(const std::string& title, int milliseconds, std::string* error) = 0;
+};
+
+}  // namespace kxhost

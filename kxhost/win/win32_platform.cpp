@@ -1,0 +1,189 @@
+#include "win32_platform.h"
+
+#include <cstdio>
+
+namespace kxhost {
+
+namespace {
+
+std::string LastErrorText(const char* what) {
+  char text[64];
+  std::snprintf(text, sizeof text, " (%s: error %lu)", what, GetLastError());
+  return text;
+}
+
+// The quoting CommandLineToArgvW undoes: quotes around, backslashes before a quote doubled.
+std::string Quoted(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+    } else {
+      quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+      backslashes = 0;
+    }
+    if (c != '\\') quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+struct WindowSearch {
+  const std::string* title;
+  bool found;
+};
+
+BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<WindowSearch*>(context);
+  char text[256];
+  if (IsWindowVisible(window) && GetWindowTextA(window, text, sizeof text) > 0 &&
+      std::string(text).find(*search->title) != std::string::npos) {
+    search->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+Win32Platform::~Win32Platform() {
+  for (auto& process : processes_) {
+    CloseHandle(process.second.hProcess);
+    CloseHandle(process.second.hThread);
+  }
+}
+
+bool Win32Platform::LoadModule(const std::string& path, ModuleEntryPoints* entry,
+                               std::string* error) {
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (!module) {
+    *error = "cannot load " + path + LastErrorText("LoadLibraryA");
+    return false;
+  }
+  modules_.push_back(module);
+  auto find = [&](const char* name) { return GetProcAddress(module, name); };
+  entry->getClassForm = reinterpret_cast<decltype(entry->getClassForm)>(find("DllGetClassForm"));
+  entry->getInterface = reinterpret_cast<decltype(entry->getInterface)>(find("DllGetInterface"));
+  entry->getClassInfo = reinterpret_cast<decltype(entry->getClassInfo)>(find("DllGetClassInfo"));
+  entry->getClassObject =
+      reinterpret_cast<decltype(entry->getClassObject)>(find("DllGetClassObject"));
+  entry->canUnloadNow = reinterpret_cast<decltype(entry->canUnloadNow)>(find("DllCanUnloadNow"));
+  std::string missing;
+  const char* names[] = {"DllGetClassForm", "DllGetInterface", "DllGetClassInfo",
+                         "DllGetClassObject", "DllCanUnloadNow"};
+  for (const char* name : names)
+    if (!find(name)) missing += std::string(missing.empty() ? "" : ", ") + name;
+  if (!missing.empty()) {
+    *error = path + " does not export " + missing;
+    return false;
+  }
+  return true;
+}
+
+bool Win32Platform::PumpUntil(HANDLE handle, DWORD milliseconds) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= milliseconds) return handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    DWORD result = MsgWaitForMultipleObjects(handle ? 1 : 0, handle ? &handle : nullptr, FALSE,
+                                             milliseconds - elapsed, QS_ALLINPUT);
+    if (handle && result == WAIT_OBJECT_0) return true;
+    if (result == WAIT_FAILED) return false;
+  }
+}
+
+void Win32Platform::Wait(int milliseconds) {
+  PumpUntil(nullptr, milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+}
+
+bool Win32Platform::ShowStage(bool show, int width, int height, std::string* error) {
+  if (stage_.Show(show, width, height)) return true;
+  *error = "the stage window cannot be made" + LastErrorText("CreateWindowExA");
+  return false;
+}
+
+bool Win32Platform::Spawn(const std::string& name, const std::vector<std::string>& commandLine,
+                          std::string* error) {
+  if (processes_.count(name)) {
+    *error = "a process named " + name + " is running already";
+    return false;
+  }
+  // A full path: a program such as the launcher finds its directory in its command line.
+  char program[MAX_PATH];
+  DWORD length = GetFullPathNameA(commandLine[0].c_str(), sizeof program, program, nullptr);
+  if (length == 0 || length >= sizeof program) {
+    *error = "not a path: " + commandLine[0];
+    return false;
+  }
+  std::string line = Quoted(program);
+  for (size_t i = 1; i < commandLine.size(); ++i) line += " " + Quoted(commandLine[i]);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(program, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    *error = std::string("cannot start ") + program + LastErrorText("CreateProcessA");
+    return false;
+  }
+  processes_[name] = process;
+  return true;
+}
+
+void Win32Platform::Forget(const std::string& name) {
+  auto found = processes_.find(name);
+  CloseHandle(found->second.hProcess);
+  CloseHandle(found->second.hThread);
+  processes_.erase(found);
+}
+
+bool Win32Platform::WaitExit(const std::string& name, int milliseconds, int32_t* exitCode,
+                             std::string* error) {
+  auto found = processes_.find(name);
+  if (found == processes_.end()) {
+    *error = "no process named " + name;
+    return false;
+  }
+  if (!PumpUntil(found->second.hProcess, milliseconds > 0 ? milliseconds : 0)) {
+    *error = "process " + name + " is still running after " + std::to_string(milliseconds) + " ms";
+    return false;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(found->second.hProcess, &code);
+  *exitCode = static_cast<int32_t>(code);
+  Forget(name);
+  return true;
+}
+
+bool Win32Platform::Kill(const std::string& name, std::string* error) {
+  auto found = processes_.find(name);
+  if (found == processes_.end()) {
+    *error = "no process named " + name;
+    return false;
+  }
+  TerminateProcess(found->second.hProcess, 1);
+  WaitForSingleObject(found->second.hProcess, 5000);
+  Forget(name);
+  return true;
+}
+
+bool Win32Platform::WaitWindow(const std::string& title, int milliseconds, std::string* error) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    WindowSearch search = {&title, false};
+    EnumWindows(LookAtWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return true;
+    if (GetTickCount() - start >= static_cast<DWORD>(milliseconds)) break;
+    PumpUntil(nullptr, 50);
+  }
+  *error = "no visible window titled with \"" + title + "\" after " + std::to_string(milliseconds) + " ms";
+  return false;
+}
+
+}  // namespace kxhost

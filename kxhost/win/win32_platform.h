@@ -1,0 +1,41 @@
+#pragma once
+// The interpreter's platform on Win32: LoadLibraryA, a message pump, the stage window and
+// processes started by CreateProcessA.
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "stage_window.h"
+
+namespace kxhost {
+
+class Win32Platform : public Platform {
+ public:
+  Win32Platform() = default;
+  ~Win32Platform() override;  // processes still running are left running; their handles closed
+
+  bool LoadModule(const std::string& path, ModuleEntryPoints* entry, std::string* error) override;
+  void Wait(int milliseconds) override;
+  void* StageHandle() override { return stage_.Handle(); }
+  bool ShowStage(bool show, int width, int height, std::string* error) override;
+  bool Spawn(const std::string& name, const std::vector<std::string>& commandLine,
+             std::string* error) override;
+  bool WaitExit(const std::string& name, int milliseconds, int32_t* exitCode,
+                std::string* error) override;
+  bool Kill(const std::string& name, std::string* error) override;
+  bool WaitWindow(const std::string& title, int milliseconds, std::string* error) override;
+
+ private:
+  // Waits for the handle (or only for time with none), dispatching messages meanwhile.
+  bool PumpUntil(HANDLE handle, DWORD milliseconds);
+  void Forget(const std::string& name);
+
+  StageWindowHost stage_;
+  std::map<std::string, PROCESS_INFORMATION> processes_;
+  std::vector<HMODULE> modules_;  // kept loaded: instances may outlive the script's objects
+};
+
+}  // namespace kxhost
