@@ -63,7 +63,10 @@ bool Win32Platform::LoadModule(const std::string& path, ModuleEntryPoints* entry
     return false;
   }
   modules_.push_back(module);
-  auto find = [&](const char* name) { return GetProcAddress(module, name); };
+  // Through void*: GetProcAddress's type says nothing about the function it found.
+  auto find = [&](const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(module, name));
+  };
   entry->getClassForm = reinterpret_cast<decltype(entry->getClassForm)>(find("DllGetClassForm"));
   entry->getInterface = reinterpret_cast<decltype(entry->getInterface)>(find("DllGetInterface"));
   entry->getClassInfo = reinterpret_cast<decltype(entry->getClassInfo)>(find("DllGetClassInfo"));
