@@ -164,107 +164,130 @@ bool Interpreter::GuidOrNull(const Token& token, KxGuid* guid, bool* isNull) {
   return Fail("not a GUID (or null): " + token.text);
 }
 
+// The commands. Those with a result start it afresh and fail their line on a non-zero
+// status unless `try` says it is expected; the others (print, expect...) look at it.
+const Interpreter::Command Interpreter::kCommands[] = {
+    {"load", &Interpreter::Load, true},
+    {"new", &Interpreter::New, true},
+    {"call", &Interpreter::Call, true},
+    {"release", &Interpreter::Release, true},
+    {"regvalue", &Interpreter::RegistryValueOf, true},
+    {"classform", &Interpreter::ClassForm, true},
+    {"interface", &Interpreter::GetInterface, true},
+    {"canunload", &Interpreter::CanUnload, true},
+    {"refs", &Interpreter::References, true},
+    {"waitexit", &Interpreter::WaitExit, true},
+    {"expect", &Interpreter::Expect, false},
+    {"print", &Interpreter::Print, false},
+    {"counts", &Interpreter::PrintCounts, false},
+    {"registry", &Interpreter::PrintRegistry, false},
+    {"methods", &Interpreter::PrintMethods, false},
+    {"failalloc", &Interpreter::FailAllocations, false},
+    {"wait", &Interpreter::Wait, false},
+    {"stage", &Interpreter::Stage, false},
+    {"spawn", &Interpreter::Spawn, false},
+    {"kill", &Interpreter::Kill, false},
+    {"waitwindow", &Interpreter::WaitWindow, false},
+    {"set", &Interpreter::Property, false},
+    {"get", &Interpreter::Property, false},
+    {"event", &Interpreter::Property, false},
+};
+
 bool Interpreter::Execute(const Args& args, bool tolerateStatus) {
   if (args[0].kind != Token::Word) return Fail("a line must begin with a command");
   const std::string command = Lowered(args[0].text);
-  // Commands with a result start it afresh; the others (print, expect...) look at it.
-  static const char* const resulting[] = {"load", "new", "call", "release", "canunload",
-                                          "classform", "interface", "refs", "regvalue",
-                                          "waitexit"};
-  for (const char* name : resulting)
-    if (command == name) lastStatus_ = 0;
-  bool ok;
   if (command == "try") {
     if (args.size() < 2) return Fail("usage: try <command> [arguments]");
     return Execute(Args(args.begin() + 1, args.end()), true);
-  } else if (command == "load") {
-    ok = Load(args);
-  } else if (command == "new") {
-    ok = New(args);
-  } else if (command == "call") {
-    ok = Call(args);
-  } else if (command == "release") {
-    ok = Release(args);
-  } else if (command == "expect") {
-    return Expect(args);
-  } else if (command == "print") {
-    return Print(args);
-  } else if (command == "counts") {
-    if (!NeedCount(args, 1, 1, "counts")) return false;
-    out_ << CountsText() << "\n";
-    return true;
-  } else if (command == "registry") {
-    return NeedCount(args, 1, 1, "registry") && PrintRegistry();
-  } else if (command == "regvalue") {
-    return RegistryValueOf(args);
-  } else if (command == "methods") {
-    if (!NeedCount(args, 2, 2, "methods <xtra>")) return false;
-    auto found = xtras_.find(Lowered(args[1].text));
-    if (found == xtras_.end()) return Fail("no Xtra named " + args[1].text);
-    for (const MessageMethod& method : found->second.table.methods)
-      out_ << method.selector << " " << method.name << " " << method.argumentCount
-           << (method.variadic ? "+" : "") << "\n";
-    return true;
-  } else if (command == "failalloc") {
-    int32_t count;
-    if (!NeedCount(args, 2, 2, "failalloc <count>") || !Integer(args[1], &count)) return false;
-    host_.FailAllocations(count);
-    return true;
-  } else if (command == "canunload") {
-    Module* module;
-    if (!NeedCount(args, 2, 2, "canunload <module>") || !ModuleNamed(args[1], &module))
-      return false;
-    if (!module->entry.canUnloadNow) return Fail(module->name + " has no DllCanUnloadNow");
-    lastValue_ = host_.Values().Integer(module->entry.canUnloadNow());
-    return true;
-  } else if (command == "classform") {
-    ok = ClassForm(args);
-  } else if (command == "interface") {
-    ok = GetInterface(args);
-  } else if (command == "refs") {
-    Object* object;
-    if (!NeedCount(args, 2, 2, "refs <object>") || !ObjectNamed(args[1], &object)) return false;
-    if (!object->instance) return Fail(args[1].text + " holds no instance of its own");
-    lastValue_ = host_.Values().Integer(object->instance->references);
-    return true;
-  } else if (command == "wait") {
-    int32_t ms;
-    if (!NeedCount(args, 2, 2, "wait <milliseconds>") || !Integer(args[1], &ms)) return false;
-    platform_.Wait(ms);
-    return true;
-  } else if (command == "stage") {
-    return Stage(args);
-  } else if (command == "spawn") {
-    return Spawn(args);
-  } else if (command == "waitexit") {
-    int32_t ms, code = 0;
-    std::string error;
-    if (!NeedCount(args, 3, 3, "waitexit <process> <milliseconds>") || !Integer(args[2], &ms))
-      return false;
-    if (!platform_.WaitExit(args[1].text, ms, &code, &error)) return Fail(error);
-    lastValue_ = host_.Values().Integer(code);
-    return true;
-  } else if (command == "kill") {
-    std::string error;
-    if (!NeedCount(args, 2, 2, "kill <process>")) return false;
-    return platform_.Kill(args[1].text, &error) || Fail(error);
-  } else if (command == "waitwindow") {
-    int32_t ms;
-    std::string error;
-    if (!NeedCount(args, 3, 3, "waitwindow \"<title>\" <milliseconds>") || !Integer(args[2], &ms))
-      return false;
-    return platform_.WaitWindow(args[1].text, ms, &error) || Fail(error);
-  } else if (command == "set" || command == "get" || command == "event") {
-    Object* object;
-    if (args.size() < 2 || !ObjectNamed(args[1], &object)) return Fail("usage: " + command + " <object> ...");
-    // Properties and events belong to sprite and asset objects, which no loaded Xtra offers.
-    return Fail(args[1].text + " has no properties or events (it is a scripting object)");
-  } else {
-    return Fail("unknown command " + args[0].text);
   }
-  if (ok && lastStatus_ != 0 && !tolerateStatus)
-    return Fail(args[0].text + " gave " + Hex(lastStatus_) + " (write `try` before it to expect that)");
-  return ok;
+  for (const Command& entry : kCommands) {
+    if (command != entry.name) continue;
+    if (entry.result) lastStatus_ = 0;
+    if (!(this->*entry.run)(args)) return false;
+    if (entry.result && lastStatus_ != 0 && !tolerateStatus)
+      return Fail(args[0].text + " gave " + Hex(lastStatus_) +
+                  " (write `try` before it to expect that)");
+    return true;
+  }
+  return Fail("unknown command " + args[0].text);
+}
+
+bool Interpreter::PrintCounts(const Args& args) {
+  if (!NeedCount(args, 1, 1, "counts")) return false;
+  out_ << CountsText() << "\n";
+  return true;
+}
+
+bool Interpreter::PrintMethods(const Args& args) {
+  if (!NeedCount(args, 2, 2, "methods <xtra>")) return false;
+  auto found = xtras_.find(Lowered(args[1].text));
+  if (found == xtras_.end()) return Fail("no Xtra named " + args[1].text);
+  for (const MessageMethod& method : found->second.table.methods)
+    out_ << method.selector << " " << method.name << " " << method.argumentCount
+         << (method.variadic ? "+" : "") << "\n";
+  return true;
+}
+
+bool Interpreter::FailAllocations(const Args& args) {
+  int32_t count;
+  if (!NeedCount(args, 2, 2, "failalloc <count>") || !Integer(args[1], &count)) return false;
+  host_.FailAllocations(count);
+  return true;
+}
+
+bool Interpreter::CanUnload(const Args& args) {
+  Module* module;
+  if (!NeedCount(args, 2, 2, "canunload <module>") || !ModuleNamed(args[1], &module)) return false;
+  if (!module->entry.canUnloadNow) return Fail(module->name + " has no DllCanUnloadNow");
+  lastValue_ = host_.Values().Integer(module->entry.canUnloadNow());
+  return true;
+}
+
+bool Interpreter::References(const Args& args) {
+  Object* object;
+  if (!NeedCount(args, 2, 2, "refs <object>") || !ObjectNamed(args[1], &object)) return false;
+  if (!object->instance) return Fail(args[1].text + " holds no instance of its own");
+  lastValue_ = host_.Values().Integer(object->instance->references);
+  return true;
+}
+
+bool Interpreter::Wait(const Args& args) {
+  int32_t ms;
+  if (!NeedCount(args, 2, 2, "wait <milliseconds>") || !Integer(args[1], &ms)) return false;
+  platform_.Wait(ms);
+  return true;
+}
+
+bool Interpreter::WaitExit(const Args& args) {
+  int32_t ms, code = 0;
+  std::string error;
+  if (!NeedCount(args, 3, 3, "waitexit <process> <milliseconds>") || !Integer(args[2], &ms))
+    return false;
+  if (!platform_.WaitExit(args[1].text, ms, &code, &error)) return Fail(error);
+  lastValue_ = host_.Values().Integer(code);
+  return true;
+}
+
+bool Interpreter::Kill(const Args& args) {
+  std::string error;
+  if (!NeedCount(args, 2, 2, "kill <process>")) return false;
+  return platform_.Kill(args[1].text, &error) || Fail(error);
+}
+
+bool Interpreter::WaitWindow(const Args& args) {
+  int32_t ms;
+  std::string error;
+  if (!NeedCount(args, 3, 3, "waitwindow \"<title>\" <milliseconds>") || !Integer(args[2], &ms))
+    return false;
+  return platform_.WaitWindow(args[1].text, ms, &error) || Fail(error);
+}
+
+// Properties and events belong to asset and sprite objects; no loaded Xtra offers one yet.
+bool Interpreter::Property(const Args& args) {
+  Object* object;
+  if (args.size() < 2) return Fail("usage: " + args[0].text + " <object> ...");
+  if (!ObjectNamed(args[1], &object)) return false;
+  return Fail(args[1].text + " has no properties or events (it is a scripting object)");
 }
 
 bool Interpreter::Load(const Args& args) {
@@ -467,7 +490,8 @@ bool Interpreter::Print(const Args& args) {
   return true;
 }
 
-bool Interpreter::PrintRegistry() {
+bool Interpreter::PrintRegistry(const Args& args) {
+  if (!NeedCount(args, 1, 1, "registry")) return false;
   for (const RegistryEntry& entry : host_.Registry().Entries()) {
     if (entry.values.empty()) continue;
     out_ << "entry " << host_.Modules()[entry.module]->name << " " << GuidText(entry.classId)

@@ -56,6 +56,13 @@ class Interpreter {
   bool GuidOrNull(const Token& token, KxGuid* guid, bool* isNull);
   bool Integer(const Token& token, int32_t* out);
 
+  struct Command {
+    const char* name;
+    bool (Interpreter::*run)(const Args& args);
+    bool result;  // sets the last result and status
+  };
+  static const Command kCommands[];
+
   bool Load(const Args& args);
   bool New(const Args& args);
   bool Call(const Args& args);
@@ -64,12 +71,22 @@ class Interpreter {
   bool Expect(const Args& args);
   bool ExpectCounts(const Args& args);
   bool Print(const Args& args);
-  bool PrintRegistry();
+  bool PrintCounts(const Args& args);
+  bool PrintRegistry(const Args& args);
+  bool PrintMethods(const Args& args);
   bool RegistryValueOf(const Args& args);
   bool ClassForm(const Args& args);
   bool GetInterface(const Args& args);
+  bool CanUnload(const Args& args);
+  bool References(const Args& args);
+  bool FailAllocations(const Args& args);
+  bool Wait(const Args& args);
   bool Spawn(const Args& args);
+  bool WaitExit(const Args& args);
+  bool Kill(const Args& args);
+  bool WaitWindow(const Args& args);
   bool Stage(const Args& args);
+  bool Property(const Args& args);
   void ReportFaults();
   std::string CountsText() const;
 

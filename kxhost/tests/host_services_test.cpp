@@ -243,3 +243,52 @@ TEST(Guid, TextRoundTrips) {
 
 }  // namespace
 }  // namespace kxhost
+
+namespace kxhost {
+namespace {
+
+// What an asset's NewSprite does: the host makes an instance of a registered class, and
+// the interface it hands out is all that keeps that instance alive.
+TEST(HostServices, CreatedInstancesLiveAsLongAsTheirInterface) {
+  Host host;
+  Module* module = nullptr;
+  std::string error;
+  ASSERT_EQ(host.AddModule("KXTEST", TestXtraEntryPoints(), &module, &error), 0) << error;
+  HostServices* services = host.Services();
+  void* face = nullptr;
+  ASSERT_EQ(services->ops->createInstance(services, &kTestScriptingClassId, &kIidScripting, &face), 0);
+  ASSERT_NE(face, nullptr);
+  HostCounts counts = host.Counts();
+  EXPECT_EQ(counts.instances, 1);
+  EXPECT_EQ(counts.instanceReferences, 2);  // the interface's two
+  EXPECT_EQ(counts.hostReferences, 1);      // the HostValues its create routine took
+
+  // The instance answers for its own interfaces only.
+  auto* scripting = static_cast<XtraScripting*>(face);
+  void* other = reinterpret_cast<void*>(1);
+  EXPECT_EQ(scripting->ops->query(scripting, &kIidRegistration, &other), kHostNoInterface);
+  EXPECT_EQ(other, nullptr);
+  void* same = nullptr;
+  ASSERT_EQ(scripting->ops->query(scripting, &kIidScripting, &same), 0);
+  static_cast<XtraScripting*>(same)->ops->release(static_cast<XtraScripting*>(same));
+
+  scripting->ops->release(scripting);
+  counts = host.Counts();
+  EXPECT_EQ(counts.instances, 0);
+  EXPECT_EQ(counts.instanceReferences, 0);
+  EXPECT_EQ(counts.blocks, 0);
+  EXPECT_EQ(counts.hostReferences, 0);
+  EXPECT_EQ(counts.faults, 0);
+
+  const KxGuid unknown = {0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  face = reinterpret_cast<void*>(1);
+  EXPECT_EQ(services->ops->createInstance(services, &unknown, &kIidScripting, &face), kHostNoClass);
+  EXPECT_EQ(face, nullptr);
+  EXPECT_EQ(services->ops->createInstance(services, &kTestScriptingClassId, &kIidRegistration, &face),
+            static_cast<KxResult>(0x80040004));  // the module's own answer, passed on
+  EXPECT_EQ(face, nullptr);
+  EXPECT_EQ(host.Counts().instances, 0);
+}
+
+}  // namespace
+}  // namespace kxhost
