@@ -188,6 +188,7 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"spawn", &Interpreter::Spawn, false},
     {"kill", &Interpreter::Kill, false},
     {"waitwindow", &Interpreter::WaitWindow, false},
+    {"close", &Interpreter::CloseWindow, false},
     {"set", &Interpreter::Property, false},
     {"get", &Interpreter::Property, false},
     {"event", &Interpreter::Property, false},
@@ -280,6 +281,12 @@ bool Interpreter::WaitWindow(const Args& args) {
   if (!NeedCount(args, 3, 3, "waitwindow \"<title>\" <milliseconds>") || !Integer(args[2], &ms))
     return false;
   return platform_.WaitWindow(args[1].text, ms, &error) || Fail(error);
+}
+
+bool Interpreter::CloseWindow(const Args& args) {
+  std::string error;
+  if (!NeedCount(args, 2, 2, "close \"<title>\"")) return false;
+  return platform_.CloseWindow(args[1].text, &error) || Fail(error);
 }
 
 // Properties and events belong to asset and sprite objects; no loaded Xtra offers one yet.

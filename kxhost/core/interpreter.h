@@ -85,6 +85,7 @@ class Interpreter {
   bool WaitExit(const Args& args);
   bool Kill(const Args& args);
   bool WaitWindow(const Args& args);
+  bool CloseWindow(const Args& args);
   bool Stage(const Args& args);
   bool Property(const Args& args);
   void ReportFaults();

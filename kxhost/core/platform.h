@@ -28,6 +28,8 @@ class Platform {
   virtual bool Kill(const std::string& name, std::string* error) = 0;
   // Waits for a visible top-level window whose title contains `title`.
   virtual bool WaitWindow(const std::string& title, int milliseconds, std::string* error) = 0;
+  // Asks that window to close, as its close box would (WM_CLOSE).
+  virtual bool CloseWindow(const std::string& title, std::string* error) = 0;
 };
 
 }  // namespace kxhost

@@ -1,6 +1,7 @@
 #include "value_store.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kxhost {
@@ -109,7 +110,10 @@ std::string ValueStore::Describe(const HostValue& value) const {
       std::snprintf(buffer, sizeof buffer, "%d", static_cast<int32_t>(value.word[1]));
       return buffer;
     case ValueKind::Float:
-      std::snprintf(buffer, sizeof buffer, "%.17g", floats_[value.word[1]]);
+      // The shortest of 15 or 17 digits that reads back as the same double.
+      std::snprintf(buffer, sizeof buffer, "%.15g", floats_[value.word[1]]);
+      if (std::strtod(buffer, nullptr) != floats_[value.word[1]])
+        std::snprintf(buffer, sizeof buffer, "%.17g", floats_[value.word[1]]);
       if (!std::strpbrk(buffer, ".en")) std::strcat(buffer, ".0");  // keep it a float
       return buffer;
     case ValueKind::Text: {

@@ -292,3 +292,23 @@ TEST(HostServices, CreatedInstancesLiveAsLongAsTheirInterface) {
 
 }  // namespace
 }  // namespace kxhost
+
+namespace kxhost {
+namespace {
+
+// An entry the host does not serve stops kxhost with a message naming it, rather than
+// returning into a caller whose stack it cannot know.
+TEST(HostValuesDeathTest, AnUnservedEntryStopsTheHostAndNamesIt) {
+  Host host;
+  HostValues* v = QueryValues(host);
+  typedef void (*Entry)();
+  EXPECT_EXIT(reinterpret_cast<Entry>(v->ops->unused13)(), ::testing::ExitedWithCode(3),
+              "the Xtra called HostValues entry 13, which kxhost does not serve");
+  HostMovie* movie = &host.Movie()->face;
+  EXPECT_EXIT(reinterpret_cast<Entry>(movie->ops->unused3[15])(), ::testing::ExitedWithCode(3),
+              "HostMovie entry 18");
+  v->ops->release(v);
+}
+
+}  // namespace
+}  // namespace kxhost

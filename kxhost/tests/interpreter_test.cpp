@@ -45,6 +45,9 @@ class FakePlatform : public Platform {
     *error = "no window";
     return false;
   }
+  bool CloseWindow(const std::string& title, std::string* error) override {
+    return WaitWindow(title, 0, error);
+  }
 
   std::vector<std::string> loads, spawned;
   int waited = 0;
@@ -113,7 +116,7 @@ TEST(Interpreter, ScriptsThatHold) {
       "try interface x t null {00000000-0000-0000-0000-000000000009}\nexpect status 0x80040004\n"
       "expect 1\n",
       // Processes and time through the platform.
-      "spawn a C:\\disc\\Autorun.exe\nwaitexit a 100\nexpect 7\nwait 25\nwaitwindow \"shown\" 10\n",
+      "spawn a C:\\disc\\Autorun.exe\nwaitexit a 100\nexpect 7\nwait 25\nwaitwindow \"shown\" 10\nclose \"shown\"\n",
       "print \"name:\" $1\n",
   };
   // The header is six words; the test object adds one.
@@ -153,6 +156,7 @@ TEST(Interpreter, FailuresNameTheLineAndTheScriptGoesOn) {
       {"print \"open\n", 3, "text without its closing quote"},
       {"waitexit stuck 10\n", 3, "process stuck is still running"},
       {"waitwindow \"hidden\" 10\n", 3, "no window"},
+      {"close \"hidden\"\n", 3, "no window"},
       {"regvalue KXTEST msgTable\nexpect matches \"[\"\n", 4, "not a regular expression"},
       {"set t #FileName \"a.mpg\"\n", 3, "t has no properties"},
   };

@@ -17,6 +17,8 @@ TEST(ValueStore, ConvertsOnlyWhatItShould) {
       {store.Integer(-7), true, true, false, "-7"},
       {store.Float(2.5), false, true, false, "2.5"},
       {store.Float(3), false, true, false, "3.0"},
+      {store.Float(0.04), false, true, false, "0.04"},
+      {store.Float(0.1 + 0.2), false, true, false, "0.30000000000000004"},
       {store.Text("KX_AUTORUN_MUTEX"), false, false, true, "\"KX_AUTORUN_MUTEX\""},
       {store.Text("a\"b\n"), false, false, true, "\"a\\\"b\\n\""},
       {store.Symbol("FileName"), false, false, false, "#FileName"},

@@ -32,7 +32,7 @@ std::string Quoted(const std::string& argument) {
 
 struct WindowSearch {
   const std::string* title;
-  bool found;
+  HWND found;
 };
 
 BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
@@ -40,7 +40,7 @@ BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
   char text[256];
   if (IsWindowVisible(window) && GetWindowTextA(window, text, sizeof text) > 0 &&
       std::string(text).find(*search->title) != std::string::npos) {
-    search->found = true;
+    search->found = window;
     return FALSE;
   }
   return TRUE;
@@ -179,7 +179,7 @@ bool Win32Platform::Kill(const std::string& name, std::string* error) {
 bool Win32Platform::WaitWindow(const std::string& title, int milliseconds, std::string* error) {
   DWORD start = GetTickCount();
   for (;;) {
-    WindowSearch search = {&title, false};
+    WindowSearch search = {&title, nullptr};
     EnumWindows(LookAtWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found) return true;
     if (GetTickCount() - start >= static_cast<DWORD>(milliseconds)) break;
@@ -187,6 +187,17 @@ bool Win32Platform::WaitWindow(const std::string& title, int milliseconds, std::
   }
   *error = "no visible window titled with \"" + title + "\" after " + std::to_string(milliseconds) + " ms";
   return false;
+}
+
+bool Win32Platform::CloseWindow(const std::string& title, std::string* error) {
+  WindowSearch search = {&title, nullptr};
+  EnumWindows(LookAtWindow, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) {
+    *error = "no visible window titled with \"" + title + "\"";
+    return false;
+  }
+  PostMessageA(search.found, WM_CLOSE, 0, 0);
+  return true;
 }
 
 }  // namespace kxhost

@@ -27,6 +27,7 @@ class Win32Platform : public Platform {
                 std::string* error) override;
   bool Kill(const std::string& name, std::string* error) override;
   bool WaitWindow(const std::string& title, int milliseconds, std::string* error) override;
+  bool CloseWindow(const std::string& title, std::string* error) override;
 
  private:
   // Waits for the handle (or only for time with none), dispatching messages meanwhile.
