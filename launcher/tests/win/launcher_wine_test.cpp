@@ -477,5 +477,35 @@ TEST_F(LauncherDisc, TargetThatCannotStartWarnsAndTheDialogStays) {
   EXPECT_EQ(launcher->WaitExit(), 0);
 }
 
+// A launcher at the root of a drive: "D:\Setup.exe" starts with "D:" as its working
+// directory, which is the drive's root. ctest maps a folder of the build tree as a drive
+// (launcher.root_level_installer) and names it in KX_ROOT_DRIVE.
+TEST(RootDrive, InstallerAtTheRootStartsInTheRoot) {
+  char drive[8] = {};
+  if (!GetEnvironmentVariableA("KX_ROOT_DRIVE", drive, sizeof drive))
+    GTEST_SKIP() << "runs as ctest's launcher.root_level_installer, which maps the drive";
+  const std::string root = std::string(drive) + "\\";
+  const struct { const char* installexe; std::string probe, directory; } cases[] = {
+      {"installexe=Setup.exe", root + "Setup.exe", root},
+      {"installexe=Install\\Setup.exe", root + "Install\\Setup.exe", root + "Install"},
+  };
+  CreateDirectoryA((root + "Install").c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (root + "Autorun.exe").c_str(), FALSE));
+  ASSERT_TRUE(WriteBytes(root + "Autorun.bmp", Bitmap(320, 240)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.installexe);
+    ASSERT_TRUE(CopyFileA(StartProbeExe().c_str(), c.probe.c_str(), FALSE));
+    DeleteFileA((c.probe + ".started").c_str());
+    ASSERT_TRUE(WriteBytes(root + "autorun.inf",
+                           Inf({"program=Title.exe", "regkey=Software\\KxLauncherTests\\Root",
+                                "mutex=KX_LAUNCHER_TEST_ROOT", c.installexe})));
+    LauncherProcess launcher(root + "Autorun.exe", "");
+    ASSERT_NE(launcher.WaitForDialog(), nullptr);
+    ASSERT_TRUE(PressKey(launcher.tid(), VK_RETURN));
+    EXPECT_EQ(launcher.WaitExit(), 0);
+    EXPECT_EQ(StartedIn(c.probe), c.directory);
+  }
+}
+
 }  // namespace
 }  // namespace kx::test
