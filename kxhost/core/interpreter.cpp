@@ -341,6 +341,7 @@ bool Interpreter::New(const Args& args) {
   const MessageMethod* method = xtra.table.Find("new");
   Object object;
   object.xtra = &xtra;
+  object.interfaceId = xtra.interfaceId;
   std::string error;
   lastStatus_ = host_.CreateInstance(xtra.classId, xtra.interfaceId, true, &object.face,
                                      &object.instance, &error);
@@ -382,6 +383,10 @@ bool Interpreter::Call(const Args& args) {
 }
 
 bool Interpreter::CallObject(Object& object, int selector, const Args& args, size_t first) {
+  // Entry 3 is `Call` only on a scripting interface; on another it is something else.
+  if (object.interfaceId != kIidScripting)
+    return Fail(args[1].text + " holds " + GuidText(object.interfaceId) +
+                ", not the scripting interface");
   // One void value beyond the arguments: an Xtra that reads one more than it was given
   // reads void rather than whatever follows.
   std::vector<HostValue> values(args.size() - first + 1, host_.Values().Void());
@@ -580,6 +585,7 @@ bool Interpreter::GetInterface(const Args& args) {
     Object made;
     made.face = face;
     made.xtra = nullptr;
+    made.interfaceId = iid;
     for (const auto& xtra : xtras_)
       if (xtra.second.interfaceId == iid && xtra.second.classId == object->instance->form->classId)
         made.xtra = &xtra.second;

@@ -44,6 +44,7 @@ class Interpreter {
     void* face = nullptr;              // the interface the script holds, one reference
     InstanceRecord* instance = nullptr; // the host's reference, or null when not held
     const Xtra* xtra = nullptr;        // null for an interface without a message table
+    KxGuid interfaceId{};               // which interface `face` is
   };
   typedef std::vector<Token> Args;
 

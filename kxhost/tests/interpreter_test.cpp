@@ -159,6 +159,8 @@ TEST(Interpreter, FailuresNameTheLineAndTheScriptGoesOn) {
       {"close \"hidden\"\n", 3, "no window"},
       {"regvalue KXTEST msgTable\nexpect matches \"[\"\n", 4, "not a regular expression"},
       {"set t #FileName \"a.mpg\"\n", 3, "t has no properties"},
+      {"interface r t null {AC3E7803-0002-8FE5-0000-080007160DC3}\ncall r @0\n", 4,
+       "r holds {AC3E7803-0002-8FE5-0000-080007160DC3}, not the scripting interface"},
   };
   for (const Case& c : cases) {
     ScriptRun run = RunScript(std::string(kPrologue) + c.body + "print \"after\"\n", {"value"});

@@ -80,6 +80,8 @@ bool Win32Platform::LoadModule(const std::string& path, ModuleEntryPoints* entry
     if (!find(name)) missing += std::string(missing.empty() ? "" : ", ") + name;
   if (!missing.empty()) {
     *error = path + " does not export " + missing;
+    FreeLibrary(module);
+    modules_.pop_back();
     return false;
   }
   return true;
