@@ -1,5 +1,6 @@
 // Autorun.exe end to end under Wine: real processes, windows, mutexes and registry.
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,43 @@ TEST_F(LauncherDisc, RegistryStatesGiveTheActionLabel) {
     ASSERT_TRUE(PressKey(launcher->tid(), VK_ESCAPE));
     EXPECT_EQ(launcher->WaitExit(), 0);
   }
+}
+
+// A machine-wide key that the user may read but not write, as for a standard user.
+TEST_F(LauncherDisc, KeyReadableButNotWritableStillGivesInstalled) {
+  TempFolder installed;
+  ASSERT_TRUE(WriteBytes(installed / "Title.exe", "MZ"));
+  Register({{"path", installed.path()}});
+  PSECURITY_DESCRIPTOR readOnly = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;KR;;;WD)", SDDL_REVISION_1,
+                                                                   &readOnly, nullptr));
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, RegKey().c_str(), 0, WRITE_DAC, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, readOnly), ERROR_SUCCESS);
+  RegCloseKey(key);
+  LocalFree(readOnly);
+  HKEY probe;
+  const LONG fullAccess = RegOpenKeyExA(HKEY_LOCAL_MACHINE, RegKey().c_str(), 0, KEY_ALL_ACCESS, &probe);
+  if (fullAccess == ERROR_SUCCESS) RegCloseKey(probe);
+
+  MakeDisc({});
+  auto launcher = Start();
+  HWND dialog = launcher->WaitForDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, IDC_ACTION)), "Lancer");
+  ASSERT_TRUE(PressKey(launcher->tid(), VK_ESCAPE));
+  EXPECT_EQ(launcher->WaitExit(), 0);
+
+  // Give the key back full access so that TearDown can delete it.
+  PSECURITY_DESCRIPTOR open = nullptr;
+  ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(A;;KA;;;WD)", SDDL_REVISION_1, &open, nullptr);
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RegKey().c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
+    RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, open);
+    RegCloseKey(key);
+  }
+  LocalFree(open);
+  // Says whether this Wine enforced the key's rights, so the case above was a real one.
+  EXPECT_EQ(fullAccess, ERROR_ACCESS_DENIED) << "full access was not refused: the case proves less";
 }
 
 // ---- the dialog ----
