@@ -23,14 +23,27 @@ mode=$3
 log="$KX_WINE_SESSION/autorun.out"
 cd "$disc"
 
+# A value of the disc's autorun.inf (enough for our own disc's plain lines).
+inf_value() {
+  tr -d '\r' <"$disc/autorun.inf" | sed -n "s/^$1[[:space:]]*=[[:space:]]*//Ip" | head -1
+}
+
 if [ "$mode" = display ]; then
   echo "starting $disc/Autorun.exe on DISPLAY=$DISPLAY (close its dialog to end)"
   wine "$disc/Autorun.exe" >"$log" 2>&1 </dev/null
   echo "Autorun.exe ended with status $?"
+  # The launcher ends as soon as it has started the installer or the title; the session
+  # would stop them with its wineserver, so wait (bounded) until the user closes them.
+  installer=$(inf_value installexe); program=$(inf_value program)
+  started="${installer##*\\},${program##*\\}"
+  if ! wine "$probe" ended "$started" 0 >/dev/null 2>&1 </dev/null; then
+    echo "waiting for ${started/,/ or } to end (close its window; at most 30 minutes)"
+    wine "$probe" ended "$started" 1800000 >/dev/null 2>&1 </dev/null
+  fi
   exit 0
 fi
 
-caption=$(tr -d '\r' <"$disc/autorun.inf" | sed -n 's/^caption[[:space:]]*=[[:space:]]*//Ip' | head -1)
+caption=$(inf_value caption)
 title="Vernambrique Multimedia${caption:+ - $caption}"
 shots="$build/screenshots"
 mkdir -p "$shots"

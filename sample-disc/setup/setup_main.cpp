@@ -134,8 +134,9 @@ Outcome Install() {
                               regkey + " (droits d'administrateur requis)."};
 
   const std::string name = caption.empty() ? WindowTitleFor(program) : caption;
-  return {kInstalled, name + " est install\xE9 dans\n" + dir + "\n\nDossier inscrit sous " +
-                          "HKEY_LOCAL_MACHINE\\" + regkey + ", valeur path."};
+  return {kInstalled, name + " est install\xE9 dans\n" + dir +
+                          "\n\nCe dossier est inscrit dans le registre (valeur path) :\n"
+                          "HKEY_LOCAL_MACHINE\\" + regkey};
 }
 
 bool IsSilent(const char* commandLine) {

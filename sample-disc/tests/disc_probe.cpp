@@ -5,11 +5,13 @@
 //   gone <title> <ms>         waits until no window of that title exists
 //   click <title> <id>        clicks the window's control <id> (as BM_CLICK does)
 //   close <title>             posts WM_CLOSE to the window
+//   ended <a.exe,b.exe> <ms>  waits until no process of those file names runs
 //   regread <key> <value>     prints the REG_SZ value of HKEY_LOCAL_MACHINE\<key>
 //   regdelete <key>           deletes HKEY_LOCAL_MACHINE\<key> (it has no subkeys)
 // Exit status 0 on success, 1 when the window or value is not there (in time), 2 on bad use.
 // Titles are ANSI text; the script passes Windows-1252 bytes where the title has accents.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,36 @@ bool Wait(const char* title, DWORD ms, bool present, HWND* found) {
     if (GetTickCount() - start >= ms) return false;
     Sleep(20);
   }
+}
+
+std::string Lowered(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool AnyRunning(const std::string& names) {
+  const std::string list = "," + Lowered(names) + ",";
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32First(snapshot, &entry); more && !found;
+       more = Process32Next(snapshot, &entry)) {
+    found = list.find("," + Lowered(entry.szExeFile) + ",") != std::string::npos;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+bool WaitEnded(const std::string& names, DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (AnyRunning(names)) {
+    if (GetTickCount() - start >= ms) return false;
+    Sleep(200);
+  }
+  return true;
 }
 
 BOOL CALLBACK PrintChild(HWND child, LPARAM parent) {
@@ -100,6 +132,8 @@ int main(int argc, char** argv) {
     PostMessageA(window, WM_CLOSE, 0, 0);
     return 0;
   }
+  if (command == "ended" && argc == 4)
+    return WaitEnded(argv[2], std::strtoul(argv[3], nullptr, 10)) ? 0 : 1;
   if (command == "regread" && argc == 4) return RegRead(argv[2], argv[3]);
   if (command == "regdelete" && argc == 3) {
     const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, argv[2]);

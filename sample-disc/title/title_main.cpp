@@ -13,6 +13,7 @@ namespace {
 const char kWindowClass[] = "KxSampleTitle";
 const int kWidth = 640;
 const int kHeight = 480;
+const int kXtraStatusId = 100;
 
 struct TitleState {
   std::string name;
@@ -57,11 +58,20 @@ void Paint(HWND window, const TitleState& state) {
   SelectObject(dc, old);
   DeleteObject(big);
   RECT lines = {0, 260, client.right, client.bottom};
-  const std::string text = std::string("Titre d'exemple du disque Vernambrique.\n") +
-                           (state.xtraLoaded ? "Xtra KXCOMM charg\xE9." : "Sans Xtra KXCOMM.") +
-                           "\n\n\xC9" "chap ou fermer la fen\xEAtre pour quitter.";
-  DrawTextA(dc, text.c_str(), -1, &lines, DT_CENTER);
+  DrawTextA(dc,
+            "Titre d'exemple du disque Vernambrique.\n\n\n"
+            "\xC9" "chap ou fermer la fen\xEAtre pour quitter.",
+            -1, &lines, DT_CENTER);
   EndPaint(window, &ps);
+}
+
+// The Xtra's state is a control of its own, so that a test can read it.
+void AddXtraStatus(HWND window, const TitleState& state) {
+  RECT client;
+  GetClientRect(window, &client);
+  CreateWindowA("STATIC", state.xtraLoaded ? "Xtra KXCOMM charg\xE9." : "Sans Xtra KXCOMM.",
+                WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 280, client.right, 20, window,
+                reinterpret_cast<HMENU>(kXtraStatusId), GetModuleHandleA(nullptr), nullptr);
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -72,6 +82,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                         reinterpret_cast<LONG_PTR>(
                             reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
       break;
+    case WM_CREATE:
+      if (state) AddXtraStatus(window, *state);
+      return 0;
+    case WM_CTLCOLORSTATIC:  // the status line sits on the painted background
+      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 243, 214));
+      return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     case WM_PAINT:
       if (state) {
         Paint(window, *state);
