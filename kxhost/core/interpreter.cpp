@@ -189,6 +189,7 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"kill", &Interpreter::Kill, false},
     {"waitwindow", &Interpreter::WaitWindow, false},
     {"close", &Interpreter::CloseWindow, false},
+    {"nowindow", &Interpreter::NoWindow, false},
     {"set", &Interpreter::Property, false},
     {"get", &Interpreter::Property, false},
     {"event", &Interpreter::Property, false},
@@ -281,6 +282,15 @@ bool Interpreter::WaitWindow(const Args& args) {
   if (!NeedCount(args, 3, 3, "waitwindow \"<title>\" <milliseconds>") || !Integer(args[2], &ms))
     return false;
   return platform_.WaitWindow(args[1].text, ms, &error) || Fail(error);
+}
+
+bool Interpreter::NoWindow(const Args& args) {
+  int32_t ms;
+  std::string error;
+  if (!NeedCount(args, 3, 3, "nowindow \"<title>\" <milliseconds>") || !Integer(args[2], &ms))
+    return false;
+  if (!platform_.WaitWindow(args[1].text, ms, &error)) return true;
+  return Fail("a window titled with \"" + args[1].text + "\" is shown");
 }
 
 bool Interpreter::CloseWindow(const Args& args) {

@@ -87,6 +87,7 @@ class Interpreter {
   bool Kill(const Args& args);
   bool WaitWindow(const Args& args);
   bool CloseWindow(const Args& args);
+  bool NoWindow(const Args& args);
   bool Stage(const Args& args);
   bool Property(const Args& args);
   void ReportFaults();

@@ -116,7 +116,7 @@ TEST(Interpreter, ScriptsThatHold) {
       "try interface x t null {00000000-0000-0000-0000-000000000009}\nexpect status 0x80040004\n"
       "expect 1\n",
       // Processes and time through the platform.
-      "spawn a C:\\disc\\Autorun.exe\nwaitexit a 100\nexpect 7\nwait 25\nwaitwindow \"shown\" 10\nclose \"shown\"\n",
+      "spawn a C:\\disc\\Autorun.exe\nwaitexit a 100\nexpect 7\nwait 25\nwaitwindow \"shown\" 10\nclose \"shown\"\nnowindow \"hidden\" 10\n",
       "print \"name:\" $1\n",
   };
   // The header is six words; the test object adds one.
@@ -157,6 +157,7 @@ TEST(Interpreter, FailuresNameTheLineAndTheScriptGoesOn) {
       {"waitexit stuck 10\n", 3, "process stuck is still running"},
       {"waitwindow \"hidden\" 10\n", 3, "no window"},
       {"close \"hidden\"\n", 3, "no window"},
+      {"nowindow \"shown\" 10\n", 3, "a window titled with \"shown\" is shown"},
       {"regvalue KXTEST msgTable\nexpect matches \"[\"\n", 4, "not a regular expression"},
       {"set t #FileName \"a.mpg\"\n", 3, "t has no properties"},
       {"interface r t null {AC3E7803-0002-8FE5-0000-080007160DC3}\ncall r @0\n", 4,
