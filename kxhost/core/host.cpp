@@ -202,7 +202,9 @@ KxResult KX_CALL InstanceQuery(KxUnknown* self, const KxGuid* iid, void** out) {
     for (const KxGuid& offered : record->form->interfaces) {
       if (offered == *iid) {
         const Module* module = record->host->Modules()[record->form->module].get();
-        return module->entry.getInterface(self, &record->form->classId, iid, out);
+        KxResult result = module->entry.getInterface(self, &record->form->classId, iid, out);
+        if (result != 0) *out = nullptr;  // a query that fails hands out nothing
+        return result;
       }
     }
   }
