@@ -76,9 +76,9 @@ TEST(ReadKey, MissingRequiredKeyNamesTheKey) {
   EXPECT_EQ(none.stringId, 0);
 }
 
-TEST(ReadKey, StaysLinearOnManyNearMisses) {
-  // Every line starts like the key, and an "=" sits at the very end: a naive scan to the
-  // next "=" for each occurrence would take minutes; this must take milliseconds.
+TEST(ReadKey, PassesOverManyNearMisses) {
+  // Every line starts with the key followed by another word; the one "=" of the file
+  // belongs to the last line, the only one that qualifies.
   std::string text = "[vernambrique]";
   for (int i = 0; i < 200000; ++i) text += "\r\nprogram program x";
   text += "\r\nprogram=Title.exe";
