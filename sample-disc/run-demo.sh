@@ -5,7 +5,7 @@
 #    prefix keeps the registry, so after "Installer" the next run offers "Lancer".
 #  - Without one: on the session's private Xvfb display, where nobody can press anything:
 #    waits for the dialog, saves a screenshot to <build-dir>/screenshots/autorun.png, says
-#    where it is and closes the dialog.
+#    where it is and closes the dialog (KX_DEMO_WAIT_SECONDS bounds the wait, 20 s).
 # Every wait is bounded; the Wine session shuts its wineserver down at the end.
 set -u
 build=$(cd "${1:?build directory}" && pwd)
@@ -25,7 +25,7 @@ cd "$disc"
 
 # A value of the disc's autorun.inf (enough for our own disc's plain lines).
 inf_value() {
-  tr -d '\r' <"$disc/autorun.inf" | sed -n "s/^$1[[:space:]]*=[[:space:]]*//Ip" | head -1
+  tr -d '\r' 2>/dev/null <"$disc/autorun.inf" | sed -n "s/^$1[[:space:]]*=[[:space:]]*//Ip" | head -1
 }
 
 if [ "$mode" = display ]; then
@@ -52,12 +52,16 @@ wine "$disc/Autorun.exe" >"$log" 2>&1 </dev/null &
 autorun=$!
 
 status=0
-if wine "$probe" wait "$title" 20000 >"$shots/autorun-window.txt" 2>/dev/null </dev/null; then
+wait_seconds=${KX_DEMO_WAIT_SECONDS:-20}
+if wine "$probe" wait "$title" $((wait_seconds * 1000)) >"$shots/autorun-window.txt" 2>/dev/null </dev/null; then
   sleep 1  # the dialog paints its picture right after it appears
   import -window root "$shots/autorun.png" </dev/null
   echo "screenshot of the dialog: $shots/autorun.png"
 else
-  echo "run-demo: the dialog \"$title\" did not appear within 20 s (see $log)" >&2
+  # Whatever is on the display instead (a message box, say) tells why.
+  import -window root "$shots/autorun-no-dialog.png" </dev/null
+  echo "run-demo: the dialog \"$title\" did not appear within $wait_seconds s;" \
+       "the display as it was: $shots/autorun-no-dialog.png (see also $log)" >&2
   status=1
 fi
 wine "$probe" close "$title" >/dev/null 2>&1 </dev/null

@@ -56,6 +56,8 @@ def main():
         failures.check(INSTALL_DIR.rstrip("\\") in text, "%s: message %r names no folder" % (step, text))
         failures.check(wine.click("Installation", IDOK), "%s: cannot close the message" % step)
         failures.check(wine.wait_gone("Installation"), "%s: the message stays" % step)
+        failures.check(wine.probe("ended", inf_value(inf, "installexe"), "10000")[0] == 0,
+                       "%s: Setup.exe did not end after its message" % step)
 
     clean()
     try:
