@@ -23,9 +23,11 @@ mode=$3
 log="$KX_WINE_SESSION/autorun.out"
 cd "$disc"
 
-# A value of the disc's autorun.inf (enough for our own disc's plain lines).
+# A value of the disc's autorun.inf (enough for our own disc's plain lines), as UTF-8 text
+# for the command lines that Wine turns back into the ANSI code page.
 inf_value() {
-  tr -d '\r' 2>/dev/null <"$disc/autorun.inf" | sed -n "s/^$1[[:space:]]*=[[:space:]]*//Ip" | head -1
+  tr -d '\r' 2>/dev/null <"$disc/autorun.inf" | sed -n "s/^$1[[:space:]]*=[[:space:]]*//Ip" |
+    head -1 | iconv -f CP1252 -t UTF-8
 }
 
 if [ "$mode" = display ]; then

@@ -103,10 +103,14 @@ def main():
                 break
         print("screenshot: %s (picture match %.4f after %d look(s))" % (path, match, attempt + 1))
         failures.check(match >= 0.995, "the client area shows the picture at %.1f%% only" % (100 * match))
+        labels = {}
         for control_id, name in ((IDOK, "action button"), (IDCANCEL, "quit button")):
             control = buttons[control_id]
-            check_button(failures, button_findings(shot, picture, window, control), control,
-                         "%s %r" % (name, control.text))
+            findings = button_findings(shot, picture, window, control)
+            check_button(failures, findings, control, "%s %r" % (name, control.text))
+            labels[control_id] = {(x - control.x, y - control.y) for x, y in findings["dark"]}
+        # Two different words: the two buttons must not show the same drawing.
+        failures.check(labels[IDOK] != labels[IDCANCEL], "both buttons show the same label")
         failures.check(buttons[IDOK].text == inf_value(inf, "install") and
                        buttons[IDCANCEL].text == inf_value(inf, "quit"), "labels are not the disc's")
 
