@@ -124,6 +124,21 @@ TEST_F(LauncherDisc, ConfigurationFailuresShowTheirMessageAndEnd) {
   }
 }
 
+// The settings file is read with no sharing: while another program has it open (an
+// editor, say), the launcher cannot open it either.
+TEST_F(LauncherDisc, SettingsFileOpenElsewhereCannotBeRead) {
+  MakeDisc({});
+  HANDLE other = CreateFileA((disc / "autorun.inf").c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  auto launcher = Start();
+  HWND box = launcher->WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(AcknowledgeMessage(box).text, "Autorun.inf non trouv\xE9.");
+  EXPECT_EQ(launcher->WaitExit(), 1);
+  CloseHandle(other);
+}
+
 TEST_F(LauncherDisc, RequiredKeyOfValueBangEndsWithoutAnyWindow) {
   MakeDisc({"program=!"});
   auto launcher = Start();
