@@ -6,6 +6,7 @@
 //   click <title> <id>        clicks the window's control <id> (as BM_CLICK does)
 //   close <title>             posts WM_CLOSE to the window
 //   ended <a.exe,b.exe> <ms>  waits until no process of those file names runs
+//   mutex <name>              succeeds when a mutex of that name exists
 //   regread <key> <value>     prints the REG_SZ value of HKEY_LOCAL_MACHINE\<key>
 //   regdelete <key>           deletes HKEY_LOCAL_MACHINE\<key> (it has no subkeys)
 // Exit status 0 on success, 1 when the window or value is not there (in time), 2 on bad use.
@@ -134,6 +135,12 @@ int main(int argc, char** argv) {
   }
   if (command == "ended" && argc == 4)
     return WaitEnded(argv[2], std::strtoul(argv[3], nullptr, 10)) ? 0 : 1;
+  if (command == "mutex" && argc == 3) {
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, argv[2]);
+    if (!mutex) return 1;
+    CloseHandle(mutex);
+    return 0;
+  }
   if (command == "regread" && argc == 4) return RegRead(argv[2], argv[3]);
   if (command == "regdelete" && argc == 3) {
     const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, argv[2]);

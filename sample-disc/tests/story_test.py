@@ -19,8 +19,8 @@ def main():
     args = parse_args()
     failures = Failures()
     wine = WineSession(args, "story")
-    disc = wine.disc_copy("disc", {"caption": CAPTION, "regkey": REGKEY,
-                                   "mutex": "KX_TEST_STORY_MUTEX"})
+    # The disc's own mutex name: the title claims it as the launcher that started it ends.
+    disc = wine.disc_copy("disc", {"caption": CAPTION, "regkey": REGKEY})
     inf = read_inf(os.path.join(disc, "autorun.inf"))
     program = inf_value(inf, "program")
     title_window = program[:-4] if program.lower().endswith(".exe") else program
@@ -80,6 +80,9 @@ def main():
             act(process, "launch")
             title = wine.wait_window(title_window)
             failures.check(title is not None, "the installed title did not start")
+            if title and os.path.isfile(os.path.join(disc, "Xtras", "KXCOMM.x32")):
+                said = " ".join(c.text for c in title.controls.values())
+                failures.check("réservé" in said, "the title did not get the name: %r" % said)
             if title:
                 # A launcher started while the title runs ends without showing anything.
                 second = wine.start(os.path.join(disc, "Autorun.exe"), cwd=disc)

@@ -1,12 +1,23 @@
 // The sample title: stands in for the title's Director projector. Its top-level window is
 // titled like its executable ("Jardins" for Jardins.exe), which is what the launcher looks
-// for to stay silent while the title runs. It loads the application-name Xtra from its
-// Xtras folder when that is there and loadable, and runs the same without it.
+// for to stay silent while the title runs. At start it runs what a title's start-up script
+// does, through the project's stand-in host: load the application-name Xtra from its Xtras
+// folder and claim the disc's mutex name with SetApplicationName, held until the title
+// ends. Without a loadable Xtra it runs all the same.
 #include <windows.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
 
+#include "host.h"
 #include "install_plan.h"
+#include "interpreter.h"
+#include "win32_platform.h"
+
+#ifndef KX_TITLE_MUTEX
+#error "KX_TITLE_MUTEX: the mutex name of the disc's autorun.inf"
+#endif
 
 namespace {
 
@@ -14,10 +25,22 @@ const char kWindowClass[] = "KxSampleTitle";
 const int kWidth = 640;
 const int kHeight = 480;
 const int kXtraStatusId = 100;
+const DWORD kClaimPatienceMs = 3000;
+
+enum class NameClaim { NoXtra, Claimed, Taken };
 
 struct TitleState {
   std::string name;
-  bool xtraLoaded = false;
+  NameClaim claim = NameClaim::NoXtra;
+};
+
+// The stand-in host and the script objects it keeps alive: the claimed name lasts as long
+// as the interpreter holds the Xtra's scripting object.
+struct ScriptHost {
+  kxhost::Host host;
+  kxhost::Win32Platform platform;
+  std::ostringstream out, errors;  // a GUI program has nowhere to show them
+  kxhost::Interpreter interpreter{host, platform, out, errors};
 };
 
 std::string ModulePath() {
@@ -26,13 +49,36 @@ std::string ModulePath() {
   return std::string(path, n < MAX_PATH ? n : 0);
 }
 
-HMODULE LoadAppNameXtra(const std::string& exePath) {
+// A text as the script language writes it: in quotes, with backslashes and quotes escaped.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+NameClaim ClaimName(ScriptHost& script, const std::string& exePath) {
   const std::string xtra = exePath.substr(0, exePath.find_last_of('\\') + 1) + "Xtras\\KXCOMM.x32";
   // A damaged or missing Xtra must not stop the title with a system error box.
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE module = LoadLibraryA(xtra.c_str());
+  const bool loaded = script.interpreter.RunLine("load " + Quoted(xtra), 1) &&
+                      script.interpreter.RunLine("new title KXAPI", 2);
   SetErrorMode(previous);
-  return module;
+  if (!loaded) return NameClaim::NoXtra;
+  // The launcher that started us holds the name until it has ended, which takes it a
+  // moment after our start: ask again for a little while before taking "no" for an answer.
+  const DWORD start = GetTickCount();
+  for (;;) {
+    int32_t result = 0;
+    if (!script.interpreter.RunLine("call title SetApplicationName " + Quoted(KX_TITLE_MUTEX), 3) ||
+        !script.host.Values().ToInteger(script.interpreter.LastValue(), &result))
+      return NameClaim::NoXtra;
+    if (result == 0) return NameClaim::Claimed;
+    if (GetTickCount() - start >= kClaimPatienceMs) return NameClaim::Taken;
+    Sleep(100);
+  }
 }
 
 void Paint(HWND window, const TitleState& state) {
@@ -69,7 +115,12 @@ void Paint(HWND window, const TitleState& state) {
 void AddXtraStatus(HWND window, const TitleState& state) {
   RECT client;
   GetClientRect(window, &client);
-  CreateWindowA("STATIC", state.xtraLoaded ? "Xtra KXCOMM charg\xE9." : "Sans Xtra KXCOMM.",
+  const std::string text =
+      state.claim == NameClaim::NoXtra ? std::string("Sans Xtra KXCOMM.")
+      : state.claim == NameClaim::Claimed
+          ? "Xtra KXCOMM charg\xE9, nom " KX_TITLE_MUTEX " r\xE9serv\xE9."
+          : "Xtra KXCOMM charg\xE9, nom " KX_TITLE_MUTEX " d\xE9j\xE0 pris.";
+  CreateWindowA("STATIC", text.c_str(),
                 WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 280, client.right, 20, window,
                 reinterpret_cast<HMENU>(kXtraStatusId), GetModuleHandleA(nullptr), nullptr);
 }
@@ -111,8 +162,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   const std::string exePath = ModulePath();
   TitleState state;
   state.name = WindowTitleFor(exePath);
-  HMODULE xtra = LoadAppNameXtra(exePath);
-  state.xtraLoaded = xtra != nullptr;
+  auto script = std::make_unique<ScriptHost>();
+  state.claim = ClaimName(*script, exePath);
 
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProc;
@@ -140,6 +191,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  if (xtra) FreeLibrary(xtra);
+  script.reset();  // releases the Xtra's object, which gives the name up
   return 0;
 }
