@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
-"""`make run` without a display: run-demo.sh starts the disc's launcher on a private Xvfb
-display, saves a screenshot that shows the dialog, says where it is and ends by itself; when
-the dialog cannot appear it still ends, with a failure status and a picture of the display.
+"""`make run`, as run-demo.sh does it.
 
-Runs outside any Wine session (run-demo.sh makes its own), on a copy of the build's disc
-whose Wine prefix is kept between runs."""
+Without a display it starts the disc's launcher on a private Xvfb display, saves a screenshot
+that shows the dialog, says where it is and ends by itself; when the dialog cannot appear it
+still ends, with a failure status and a picture of the display.
+
+On a display (here an Xvfb display of the test's own, standing in for the user's) the user
+presses the buttons: "Installer" runs Setup.exe, and run-demo.sh stays until its message is
+closed; the next run offers "Lancer", since the registry lives in the build's Wine prefix.
+
+Runs outside any Wine session (run-demo.sh makes its own), on copies of the build's disc
+whose Wine prefixes are kept between runs."""
 import argparse
 import os
 import shutil
 import subprocess
+import time
 
-from disc_testing import Failures, Image, Window
+from disc_testing import Failures, Image, Window, inf_value, read_inf, wait_exit
 
 BOUND_SECONDS = 120  # far above a normal run: only a hang reaches it
 
@@ -26,16 +33,132 @@ def demo_build(work, disc, probe, name):
     return root
 
 
-def run_demo(script, build):
+def outside_session(display=None):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "KX_WINE_SESSION", "WINEPREFIX", "WINEARCH")}
     env["KX_DEMO_WAIT_SECONDS"] = "8"
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
+def run_demo(script, build):
     try:
         run = subprocess.run([script, build], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             stdin=subprocess.DEVNULL, env=env, timeout=BOUND_SECONDS)
+                             stdin=subprocess.DEVNULL, env=outside_session(),
+                             timeout=BOUND_SECONDS)
         return run.returncode, run.stdout.decode(errors="replace")
     except subprocess.TimeoutExpired:
         return None, "run-demo.sh did not end within %d s" % BOUND_SECONDS
+
+
+class UserDisplay:
+    """An Xvfb display of the test's own, in the place of the user's, and what a user does
+    there: look at windows (the probe, joining the demo's running Wine) and press keys."""
+
+    def __init__(self, work, build, probe):
+        # Xvfb writes the number of the display it took to the given descriptor.
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()  # empty when Xvfb ended without a display
+        self.display = ":" + number if number else None
+        self.build, self.probe, self.work = build, probe, work
+        self.count = 0
+
+    def wine_env(self):
+        env = outside_session(self.display)
+        env.update(WINEPREFIX=os.path.join(self.build, "wine", "prefix"), WINEARCH="win32",
+                   WINEDEBUG="-all")
+        return env
+
+    def probe_run(self, *args, timeout=60):
+        """The probe in the demo's Wine (its wineserver runs while run-demo.sh does)."""
+        self.count += 1
+        out = os.path.join(self.work, "probe%02d.out" % self.count)
+        with open(out, "wb") as f:
+            status = subprocess.call(["wine", self.probe, *args], stdout=f, stderr=subprocess.STDOUT,
+                                     stdin=subprocess.DEVNULL, env=self.wine_env(),
+                                     timeout=timeout)
+        with open(out, "rb") as f:
+            return status, f.read().decode("cp1252", "replace")
+
+    def wait_window(self, title, seconds=30):
+        status, out = self.probe_run("wait", title, str(seconds * 1000), timeout=seconds + 30)
+        return Window.parse(out) if status == 0 else None
+
+    def press(self, title, key):
+        """A key pressed in the window of that title, as the user would."""
+        env = outside_session(self.display)
+        found = subprocess.run(["xdotool", "search", "--name", "^%s$" % title],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env,
+                               timeout=30).stdout.split()
+        for window in found[:1]:
+            subprocess.call(["xdotool", "key", "--window", window, key], env=env, timeout=30,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return bool(found)
+
+    def start_demo(self, script):
+        log = open(os.path.join(self.work, "demo%02d.log" % self.count), "wb")
+        self.count += 1
+        with log:
+            return subprocess.Popen([script, self.build], stdout=log, stderr=subprocess.STDOUT,
+                                    stdin=subprocess.DEVNULL, env=outside_session(self.display))
+
+    def close(self):
+        self.xvfb.terminate()
+        self.xvfb.wait(10)
+
+
+def check_on_display(failures, args):
+    build = demo_build(args.work, args.disc, args.probe, "demo-display")
+    inf = read_inf(os.path.join(build, "disc", "autorun.inf"))
+    caption, regkey = inf_value(inf, "caption"), inf_value(inf, "regkey")
+    dialog = "Vernambrique Multimedia - " + caption
+    # A prefix kept from an earlier run may hold the installation: start from none.
+    session = os.path.join(os.path.dirname(os.path.abspath(args.script)), "..", "tools",
+                           "wine-session.sh")
+    subprocess.call([session, os.path.join(build, "wine"), "--", "wine", args.probe,
+                     "regdelete", regkey], env=outside_session(), timeout=BOUND_SECONDS,
+                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    user = UserDisplay(os.path.join(args.work, "demo-display"), build, args.probe)
+    if not failures.check(user.display is not None, "the stand-in user display did not start"):
+        return
+    demos = []
+    try:
+        demo = user.start_demo(args.script)
+        demos.append(demo)
+        window = user.wait_window(dialog)
+        if failures.check(window is not None, "on a display: no dialog"):
+            failures.check(window.controls[1].text == inf_value(inf, "install"),
+                           "on a display: the first run offers %r" % window.controls[1].text)
+            user.press(dialog, "Return")
+            box = user.wait_window("Installation")
+            failures.check(box is not None, "on a display: Enter did not run Setup.exe")
+            failures.check(wait_exit(demo, 2) is None,
+                           "run-demo.sh ended while Setup.exe still showed its message")
+            user.press("Installation", "Return")
+        failures.check(wait_exit(demo, 30) == 0, "on a display: run-demo.sh did not end after Setup.exe")
+
+        demo = user.start_demo(args.script)
+        demos.append(demo)
+        window = user.wait_window(dialog)
+        if failures.check(window is not None, "on a display, second run: no dialog"):
+            failures.check(window.controls[1].text == inf_value(inf, "launch"),
+                           "on a display: after installing, the next run offers %r" %
+                           window.controls[1].text)
+            user.press(dialog, "Escape")
+        failures.check(wait_exit(demo, 30) == 0, "on a display: Escape did not end the demo")
+    finally:
+        for demo in demos:
+            if demo.poll() is None:
+                demo.terminate()
+                demo.wait(30)
+        user.close()
 
 
 def main():
@@ -71,6 +194,8 @@ def main():
     failures.check(status not in (0, None), "without a dialog run-demo.sh ended with %r" % status)
     failures.check(os.path.isfile(os.path.join(broken, "screenshots", "autorun-no-dialog.png")),
                    "without a dialog no picture of the display was kept")
+
+    check_on_display(failures, args)
     failures.finish()
 
 
