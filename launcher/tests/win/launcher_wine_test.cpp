@@ -38,8 +38,9 @@ class LauncherDisc : public ::testing::Test {
     if (!hasRegkey) keys.push_back("regkey=" + RegKey());
     if (!hasMutex) keys.push_back("mutex=" + MutexName());
     ASSERT_TRUE(WriteBytes(disc / "autorun.inf", Inf(keys)));
-    if (pictureWidth > 0)
+    if (pictureWidth > 0) {
       ASSERT_TRUE(WriteBytes(disc / "Autorun.bmp", Bitmap(pictureWidth, pictureHeight)));
+    }
   }
 
   std::string Name() const {
@@ -110,7 +111,9 @@ TEST_F(LauncherDisc, ConfigurationFailuresShowTheirMessageAndEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DeleteFileA((disc / "autorun.inf").c_str());
-    if (!c.inf.empty()) ASSERT_TRUE(WriteBytes(disc / "autorun.inf", c.inf));
+    if (!c.inf.empty()) {
+      ASSERT_TRUE(WriteBytes(disc / "autorun.inf", c.inf));
+    }
     auto launcher = Start();
     HWND box = launcher->WaitForMessageBox();
     ASSERT_NE(box, nullptr);
@@ -482,8 +485,11 @@ TEST_F(LauncherDisc, EnterStartsTheTargetInItsDirectoryAndEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, RegKey().c_str());
-    if (c.installed) Register({{"path", install.path()}});
-    else ASSERT_TRUE(CopyFileA(StartProbeExe().c_str(), c.probe.c_str(), FALSE));
+    if (c.installed) {
+      Register({{"path", install.path()}});
+    } else {
+      ASSERT_TRUE(CopyFileA(StartProbeExe().c_str(), c.probe.c_str(), FALSE));
+    }
     DeleteFileA((c.probe + ".started").c_str());
     MakeDisc(c.keys);
     auto launcher = Start();
