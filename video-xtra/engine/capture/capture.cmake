@@ -33,6 +33,26 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|i[3-6]86)$")
   target_compile_options(kx_capture_core_test PRIVATE -msse2 -mfpmath=sse)  # the reference scaler too
 endif()
 
-if(TARGET kx_video_engine)
-  include(${KX_CAPTURE_DIR}/capture_wine.cmake OPTIONAL)
+if(NOT TARGET kx_video_engine)
+  return()
 endif()
+target_sources(kx_video_engine PRIVATE ${KX_CAPTURE_DIR}/capture_frame.cpp)
+target_link_libraries(kx_video_engine PUBLIC kx_capture_core)
+
+# Under Wine with its real DirectShow: a clip whose frames differ visibly, and ffmpeg's
+# own decode of the frames around the captured one, scaled to the capture sizes.
+set(KX_CAPTURE_MEDIA_DIR ${CMAKE_CURRENT_BINARY_DIR}/capture_media)
+set(kx_capture_media ${KX_CAPTURE_MEDIA_DIR}/moving.avi ${KX_CAPTURE_MEDIA_DIR}/stamp)
+add_custom_command(OUTPUT ${kx_capture_media}
+  COMMAND ${KX_CAPTURE_DIR}/tests/make_capture_media.sh ${KX_CAPTURE_MEDIA_DIR}
+  DEPENDS ${KX_CAPTURE_DIR}/tests/make_capture_media.sh
+  COMMENT "Making the frame capture's test clip and reference frames")
+add_custom_target(kx_capture_media DEPENDS ${kx_capture_media})
+
+kx_add_gtest(kx_capture_frame_wine_test
+  SOURCES ${KX_CAPTURE_DIR}/tests/capture_frame_wine_test.cpp
+  LIBS kx_video_engine
+  SERIAL)
+target_compile_definitions(kx_capture_frame_wine_test PRIVATE
+  KX_CAPTURE_MEDIA_DIR="${KX_CAPTURE_MEDIA_DIR}")
+add_dependencies(kx_capture_frame_wine_test kx_capture_media)

@@ -96,6 +96,14 @@ bool IsRgbLayout(const SourceImage& image) {
   }
 }
 
+bool IsBlank(const uint8_t* block, const SourceImage& image) {
+  const uint8_t* p = block + image.pixelOffset;
+  const size_t bytes = image.rowBytes * static_cast<size_t>(image.height);
+  for (size_t n = 0; n < bytes; ++n)
+    if (p[n]) return false;
+  return true;
+}
+
 void ConvertToIntermediate(const uint8_t* block, const SourceImage& image, uint8_t* intermediate) {
   std::memset(intermediate, 0, image.intermediateBytes);
   const size_t pixelBytes = (size_t{image.bitCount} + 7) / 8;

@@ -36,6 +36,10 @@ bool ReadSourceImage(const uint8_t* block, size_t blockSize, SourceImage* image)
 // alone, which is rarely the picture.
 bool IsRgbLayout(const SourceImage& image);
 
+// True when every stored pixel byte is 0: what a renderer that holds no frame yet hands
+// over. (A truly black frame reads the same; asking again after a pause costs nothing.)
+bool IsBlank(const uint8_t* block, const SourceImage& image);
+
 // Fills the intermediate image (image.intermediateBytes bytes) from the block that
 // ReadSourceImage accepted. Pixels of a bit count it cannot read stay black, and so
 // do palette indices beyond the colour table.

@@ -1,0 +1,253 @@
+// VideoPlayer::CaptureFrame: a still of the frame at the player's position, taken from a
+// second, private graph on the same file so that the player's own graph is never touched.
+#include <windows.h>
+#include <dshow.h>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "dshow_ids.h"
+#include "result_block.h"
+#include "scale_bilinear.h"
+#include "source_image.h"
+#include "video_player.h"
+
+namespace {
+
+template <typename T>
+void ReleaseAndClear(T*& pointer) {
+  if (pointer) {
+    pointer->Release();
+    pointer = nullptr;
+  }
+}
+
+// A GMEM_FIXED block (its handle is its address), freed unless handed on.
+class FixedBlock {
+public:
+  FixedBlock() : handle_(nullptr), bytes_(0) {}
+  explicit FixedBlock(SIZE_T bytes) : handle_(GlobalAlloc(GMEM_FIXED, bytes)), bytes_(bytes) {}
+  FixedBlock(const FixedBlock&) = delete;
+  FixedBlock& operator=(const FixedBlock&) = delete;
+  FixedBlock(FixedBlock&& other) noexcept : handle_(other.handle_), bytes_(other.bytes_) {
+    other.handle_ = nullptr;
+  }
+  FixedBlock& operator=(FixedBlock&& other) noexcept {
+    if (this != &other) {
+      Free();
+      handle_ = other.handle_;
+      bytes_ = other.bytes_;
+      other.handle_ = nullptr;
+    }
+    return *this;
+  }
+  ~FixedBlock() { Free(); }
+
+  explicit operator bool() const { return handle_ != nullptr; }
+  uint8_t* data() const { return static_cast<uint8_t*>(handle_); }
+  SIZE_T size() const { return bytes_; }
+  void Free() {
+    if (handle_) GlobalFree(handle_);
+    handle_ = nullptr;
+  }
+  HGLOBAL Release() {
+    HGLOBAL h = handle_;
+    handle_ = nullptr;
+    return h;
+  }
+
+private:
+  HGLOBAL handle_;
+  SIZE_T bytes_;
+};
+
+// Added to the second graph as Open adds them to the player's.
+struct DecoderRow {
+  const GUID* clsid;
+  const wchar_t* name;
+};
+constexpr DecoderRow kDecoders[] = {
+    {&dshow_ids::kClsidMpegVideoDecoder, L"Mpeg video decoder"},
+    {&dshow_ids::kClsidMpegAudioDecoder, L"Mpeg audio decoder"},
+};
+
+// Room for an image when the renderer will not tell its size: the native size at 32 bits
+// a pixel, behind a header, three masks and a full colour table.
+constexpr LONG kImageOverhead = 40 + 3 * 4 + 256 * 4;
+constexpr DWORD kPauseTimeoutMs = 2000;
+
+// The renderer's image as it came, with the number of bytes it may occupy.
+struct SourceFrame {
+  FixedBlock block;
+  size_t reported = 0;
+  capture::SourceImage image;
+  bool valid = false;
+};
+
+// The second graph. Released in the order the capture has always released it (video,
+// graph builder, position), after the controls this graph alone needs.
+class CaptureGraph {
+public:
+  CaptureGraph(ComFactory& factory, const wchar_t* wideName, double position,
+               bool basicRenderer) {
+    void* created = nullptr;
+    if (FAILED(factory.CreateInstance(dshow_ids::kClsidFilterGraph, dshow_ids::kIidGraphBuilder,
+                                      &created)) || !created)
+      return;
+    graph_ = static_cast<IGraphBuilder*>(created);
+    for (const DecoderRow& row : kDecoders) AddFilter(factory, *row.clsid, row.name);
+    // The basic renderer accepts only RGB, so the decoder has to connect to it in RGB.
+    if (basicRenderer && !AddFilter(factory, dshow_ids::kClsidVideoRenderer, L"Video Renderer")) {
+      ReleaseAndClear(graph_);
+      return;
+    }
+    // A failure shows as no image: a size of 0 from the renderer, or, where the renderer
+    // will not tell its size, no guess at it.
+    rendered_ = SUCCEEDED(graph_->RenderFile(wideName, nullptr));
+    Query(dshow_ids::kIidMediaPosition, position_);
+    Query(dshow_ids::kIidBasicVideo, video_);
+    if (position_) position_->put_CurrentPosition(position);
+  }
+  CaptureGraph(const CaptureGraph&) = delete;
+  CaptureGraph& operator=(const CaptureGraph&) = delete;
+  ~CaptureGraph() {
+    if (control_) control_->Stop();
+    ReleaseAndClear(control_);
+    ReleaseAndClear(window_);
+    ReleaseAndClear(video_);
+    ReleaseAndClear(graph_);
+    ReleaseAndClear(position_);
+  }
+
+  // The renderer's current image; asked again after a pause when the graph, never
+  // paused, gives none or a blank one.
+  SourceFrame TakeFrame() {
+    SourceFrame frame = TakeImage();
+    if (frame.valid && !capture::IsBlank(frame.block.data(), frame.image)) return frame;
+    if (!rendered_ || !PauseAndWait()) return frame;
+    SourceFrame paused = TakeImage();
+    return paused.valid ? std::move(paused) : std::move(frame);
+  }
+
+private:
+  bool AddFilter(ComFactory& factory, const GUID& clsid, const wchar_t* name) {
+    void* filter = nullptr;
+    if (FAILED(factory.CreateInstance(clsid, dshow_ids::kIidBaseFilter, &filter)) || !filter)
+      return false;
+    IBaseFilter* f = static_cast<IBaseFilter*>(filter);
+    const HRESULT hr = graph_->AddFilter(f, name);
+    f->Release();  // the graph keeps its own reference
+    return SUCCEEDED(hr);
+  }
+
+  template <typename T>
+  void Query(const GUID& iid, T*& out) {
+    void* p = nullptr;
+    if (graph_ && SUCCEEDED(graph_->QueryInterface(iid, &p)) && p) out = static_cast<T*>(p);
+  }
+
+  SourceFrame TakeImage() {
+    SourceFrame frame;
+    if (!video_) return frame;
+    long size = 0;
+    const HRESULT asked = video_->GetCurrentImage(&size, nullptr);
+    if (asked == E_POINTER && size <= 0) {
+      // Refused instead of answered with the size: make room for the native size. Only
+      // for a rendered graph: an unconnected renderer may never answer the size reads.
+      if (!rendered_) return frame;
+      long width = 0, height = 0;
+      if (FAILED(video_->get_VideoWidth(&width)) || FAILED(video_->get_VideoHeight(&height)) ||
+          width <= 0 || height <= 0)
+        return frame;
+      const int64_t room = int64_t{4} * width * height + kImageOverhead;
+      if (room > 0x7FFFFFFF) return frame;
+      size = static_cast<long>(room);
+    }
+    if (size <= 0) return frame;
+    frame.block = FixedBlock(static_cast<SIZE_T>(size));
+    if (!frame.block) return frame;
+    long filled = size;
+    if (video_->GetCurrentImage(&filled, reinterpret_cast<long*>(frame.block.data())) != S_OK)
+      return frame;
+    // Trust no more than the block: a smaller size that comes back narrows it.
+    frame.reported = static_cast<size_t>(filled > 0 && filled < size ? filled : size);
+    frame.valid = capture::ReadSourceImage(frame.block.data(), frame.reported, &frame.image);
+    return frame;
+  }
+
+  // Pauses the second graph, its window kept hidden, and waits a bounded time for the
+  // renderer to hold a frame.
+  bool PauseAndWait() {
+    if (!control_) Query(dshow_ids::kIidMediaControl, control_);
+    if (!control_) return false;
+    if (!window_) Query(dshow_ids::kIidVideoWindow, window_);
+    if (window_) window_->put_AutoShow(OAFALSE);
+    if (FAILED(control_->Pause())) return false;
+    OAFilterState reached = State_Stopped;
+    control_->GetState(kPauseTimeoutMs, &reached);
+    return true;
+  }
+
+  bool rendered_ = false;
+  IGraphBuilder* graph_ = nullptr;
+  IMediaPosition* position_ = nullptr;
+  IBasicVideo* video_ = nullptr;
+  IMediaControl* control_ = nullptr;
+  IVideoWindow* window_ = nullptr;
+};
+
+SourceFrame TakeSourceFrame(ComFactory& factory, const wchar_t* wideName, double position) {
+  SourceFrame frame;
+  {
+    CaptureGraph graph(factory, wideName, position, false);
+    frame = graph.TakeFrame();
+  }
+  if (!frame.valid || capture::IsRgbLayout(frame.image)) return frame;
+  // A layout the conversion would not read as what it is (the default renderer of some
+  // platforms labels RGB rows YV12): once more with the basic renderer, which takes RGB.
+  CaptureGraph graph(factory, wideName, position, true);
+  SourceFrame rgb = graph.TakeFrame();
+  return rgb.valid ? std::move(rgb) : std::move(frame);
+}
+
+}  // namespace
+
+HGLOBAL VideoPlayer::CaptureFrame() {
+  int64_t width = captureWidth, height = captureHeight;
+  if (!captureSizeSet) {
+    width = int64_t{windowRect.right} - windowRect.left;
+    height = int64_t{windowRect.bottom} - windowRect.top;
+  }
+  capture::ResultLayout layout;
+  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
+      !capture::ComputeResultLayout(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                    &layout))
+    return nullptr;
+
+  char name[sizeof path];
+  std::memcpy(name, path, sizeof name - 1);
+  name[sizeof name - 1] = '\0';
+  wchar_t wideName[260];
+  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, 260) == 0) wideName[0] = L'\0';
+
+  SourceFrame frame = TakeSourceFrame(comFactory, wideName, GetPosition());
+  if (!frame.valid) return nullptr;
+
+  FixedBlock intermediate(frame.image.intermediateBytes);
+  if (!intermediate) return nullptr;
+  capture::ConvertToIntermediate(frame.block.data(), frame.image, intermediate.data());
+
+  FixedBlock result(layout.totalBytes);
+  if (!result) return nullptr;
+  frame.block.Free();
+  capture::WriteResultHeader(result.data(), static_cast<int32_t>(width),
+                             static_cast<int32_t>(height));
+  uint8_t* pixels = result.data() + capture::kResultHeaderBytes;
+  std::memset(pixels, 0, layout.totalBytes - capture::kResultHeaderBytes);
+  if (!capture::ScaleBilinear24(intermediate.data(), frame.image.width, frame.image.height,
+                                3 * frame.image.width, pixels, static_cast<int32_t>(width),
+                                static_cast<int32_t>(height), layout.rowBytes, productTable))
+    return nullptr;
+  return result.Release();
+}
