@@ -39,6 +39,12 @@ endif()
 target_sources(kx_video_engine PRIVATE ${KX_CAPTURE_DIR}/capture_frame.cpp)
 target_link_libraries(kx_video_engine PUBLIC kx_capture_core)
 
+# A recording fake of the second graph: the exact calls of each path.
+kx_add_gtest(kx_capture_frame_fake_test
+  SOURCES ${KX_CAPTURE_DIR}/tests/capture_frame_fake_test.cpp
+  LIBS kx_video_engine
+  ONE_PROCESS)
+
 # Under Wine with its real DirectShow: a clip whose frames differ visibly, and ffmpeg's
 # own decode of the frames around the captured one, scaled to the capture sizes.
 set(KX_CAPTURE_MEDIA_DIR ${CMAKE_CURRENT_BINARY_DIR}/capture_media)

@@ -1,0 +1,386 @@
+// CaptureFrame against a recording fake of the second graph: which calls it makes on the
+// platform's documented path and on each of the fallbacks, what it does with renderer
+// data that does not hold together, and that every reference it took is given back.
+#include <windows.h>
+#include <dshow.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dshow_ids.h"
+#include "video_player.h"
+
+namespace {
+
+#define STUB(signature) \
+  HRESULT STDMETHODCALLTYPE signature override { return E_NOTIMPL; }
+#define DISPATCH_STUBS                                                                      \
+  STUB(GetTypeInfoCount(UINT*))                                                             \
+  STUB(GetTypeInfo(UINT, LCID, ITypeInfo**))                                                \
+  STUB(GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*))                               \
+  STUB(Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*))
+
+// What one fake graph's renderer does.
+struct Renderer {
+  HRESULT renderResult = S_OK;
+  HRESULT sizeAnswer = S_OK;        // GetCurrentImage with a null buffer
+  bool answerSize = true;           // it writes the image's size then
+  HRESULT imageAnswer = S_OK;       // GetCurrentImage with a buffer
+  std::vector<uint8_t> unpaused;    // image before any pause
+  std::vector<uint8_t> paused;      // image once paused
+  LONG width = 2, height = 2;
+};
+
+struct Graph;
+// One counted object handed to the capture; the count is checked at the end.
+struct Counted {
+  LONG refs = 0;
+};
+
+struct Position : IMediaPosition, Counted {
+  Graph* graph;
+  explicit Position(Graph* g) : graph(g) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  DISPATCH_STUBS
+  STUB(get_Duration(REFTIME*))
+  HRESULT STDMETHODCALLTYPE put_CurrentPosition(REFTIME) override;
+  STUB(get_CurrentPosition(REFTIME*))
+  STUB(get_StopTime(REFTIME*))
+  STUB(put_StopTime(REFTIME))
+  STUB(get_PrerollTime(REFTIME*))
+  STUB(put_PrerollTime(REFTIME))
+  STUB(put_Rate(double))
+  STUB(get_Rate(double*))
+  STUB(CanSeekForward(LONG*))
+  STUB(CanSeekBackward(LONG*))
+};
+
+struct Control : IMediaControl, Counted {
+  Graph* graph;
+  explicit Control(Graph* g) : graph(g) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  DISPATCH_STUBS
+  STUB(Run())
+  HRESULT STDMETHODCALLTYPE Pause() override;
+  HRESULT STDMETHODCALLTYPE Stop() override;
+  HRESULT STDMETHODCALLTYPE GetState(LONG, OAFilterState*) override;
+  STUB(RenderFile(BSTR))
+  STUB(AddSourceFilter(BSTR, IDispatch**))
+  STUB(get_FilterCollection(IDispatch**))
+  STUB(get_RegFilterCollection(IDispatch**))
+  STUB(StopWhenReady())
+};
+
+struct Video : IBasicVideo, Counted {
+  Graph* graph;
+  explicit Video(Graph* g) : graph(g) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  DISPATCH_STUBS
+  STUB(get_AvgTimePerFrame(REFTIME*))
+  STUB(get_BitRate(LONG*))
+  STUB(get_BitErrorRate(LONG*))
+  HRESULT STDMETHODCALLTYPE get_VideoWidth(LONG* value) override;
+  HRESULT STDMETHODCALLTYPE get_VideoHeight(LONG* value) override;
+  STUB(put_SourceLeft(LONG)) STUB(get_SourceLeft(LONG*)) STUB(put_SourceWidth(LONG))
+  STUB(get_SourceWidth(LONG*)) STUB(put_SourceTop(LONG)) STUB(get_SourceTop(LONG*))
+  STUB(put_SourceHeight(LONG)) STUB(get_SourceHeight(LONG*)) STUB(put_DestinationLeft(LONG))
+  STUB(get_DestinationLeft(LONG*)) STUB(put_DestinationWidth(LONG))
+  STUB(get_DestinationWidth(LONG*)) STUB(put_DestinationTop(LONG))
+  STUB(get_DestinationTop(LONG*)) STUB(put_DestinationHeight(LONG))
+  STUB(get_DestinationHeight(LONG*))
+  STUB(SetSourcePosition(LONG, LONG, LONG, LONG))
+  STUB(GetSourcePosition(LONG*, LONG*, LONG*, LONG*))
+  STUB(SetDefaultSourcePosition())
+  STUB(SetDestinationPosition(LONG, LONG, LONG, LONG))
+  STUB(GetDestinationPosition(LONG*, LONG*, LONG*, LONG*))
+  STUB(SetDefaultDestinationPosition())
+  STUB(GetVideoSize(LONG*, LONG*))
+  STUB(GetVideoPaletteEntries(LONG, LONG, LONG*, LONG*))
+  HRESULT STDMETHODCALLTYPE GetCurrentImage(LONG* size, LONG* image) override;
+  STUB(IsUsingDefaultSource())
+  STUB(IsUsingDefaultDestination())
+};
+
+struct Graph : IGraphBuilder, Counted {
+  Renderer renderer;
+  std::vector<std::string>& calls;
+  bool isPaused = false;
+  Position position{this};
+  Control control{this};
+  Video video{this};
+  Graph(const Renderer& r, std::vector<std::string>& log) : renderer(r), calls(log) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    Counted* counted = nullptr;
+    if (iid == dshow_ids::kIidMediaPosition) *out = static_cast<IMediaPosition*>(&position), counted = &position;
+    else if (iid == dshow_ids::kIidBasicVideo) *out = static_cast<IBasicVideo*>(&video), counted = &video;
+    else if (iid == dshow_ids::kIidMediaControl) *out = static_cast<IMediaControl*>(&control), counted = &control;
+    else return *out = nullptr, E_NOINTERFACE;
+    ++counted->refs;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter*, LPCWSTR name) override {
+    std::string n;
+    for (; name && *name; ++name) n += static_cast<char>(*name);
+    calls.push_back("AddFilter " + n);
+    return S_OK;
+  }
+  STUB(RemoveFilter(IBaseFilter*))
+  STUB(EnumFilters(IEnumFilters**))
+  STUB(FindFilterByName(LPCWSTR, IBaseFilter**))
+  STUB(ConnectDirect(IPin*, IPin*, const AM_MEDIA_TYPE*))
+  STUB(Reconnect(IPin*))
+  STUB(Disconnect(IPin*))
+  STUB(SetDefaultSyncSource())
+  STUB(Connect(IPin*, IPin*))
+  STUB(Render(IPin*))
+  HRESULT STDMETHODCALLTYPE RenderFile(LPCWSTR, LPCWSTR) override {
+    calls.push_back("RenderFile");
+    return renderer.renderResult;
+  }
+  STUB(AddSourceFilter(LPCWSTR, LPCWSTR, IBaseFilter**))
+  STUB(SetLogFile(DWORD_PTR))
+  STUB(Abort())
+  STUB(ShouldOperationContinue())
+  bool AllReleased() const {
+    return refs == 0 && position.refs == 0 && control.refs == 0 && video.refs == 0;
+  }
+};
+
+HRESULT Position::put_CurrentPosition(REFTIME t) {
+  graph->calls.push_back("put_CurrentPosition " + std::to_string(int(t * 1000)) + " ms");
+  return S_OK;
+}
+HRESULT Control::Pause() {
+  graph->calls.push_back("Pause");
+  graph->isPaused = true;
+  return S_FALSE;  // the transition completes later
+}
+HRESULT Control::Stop() {
+  graph->calls.push_back("Stop");
+  return S_OK;
+}
+HRESULT Control::GetState(LONG timeout, OAFilterState* state) {
+  graph->calls.push_back("GetState " + std::to_string(timeout));
+  *state = State_Paused;
+  return S_OK;
+}
+HRESULT Video::get_VideoWidth(LONG* value) {
+  graph->calls.push_back("get_VideoWidth");
+  *value = graph->renderer.width;
+  return S_OK;
+}
+HRESULT Video::get_VideoHeight(LONG* value) {
+  *value = graph->renderer.height;
+  return S_OK;
+}
+HRESULT Video::GetCurrentImage(LONG* size, LONG* image) {
+  const Renderer& r = graph->renderer;
+  const std::vector<uint8_t>& bytes = graph->isPaused ? r.paused : r.unpaused;
+  if (!image) {
+    graph->calls.push_back("GetCurrentImage null");
+    if (r.answerSize) *size = static_cast<LONG>(bytes.size());
+    return r.sizeAnswer;
+  }
+  graph->calls.push_back("GetCurrentImage " + std::to_string(*size));
+  if (bytes.empty()) return E_UNEXPECTED;
+  if (*size < static_cast<LONG>(bytes.size())) return E_OUTOFMEMORY;
+  std::memcpy(image, bytes.data(), bytes.size());
+  return r.imageAnswer;
+}
+
+// An object that only needs to be counted and given back: the filters the capture adds.
+struct Filter : IUnknown, Counted {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+};
+
+class Factory : public ComFactory {
+public:
+  std::vector<std::string> calls;
+  std::deque<Renderer> renderers;  // one a graph, in order
+  std::deque<Graph> graphs;
+  std::deque<Filter> filters;
+
+  HRESULT CreateInstance(REFCLSID clsid, REFIID, void** out) override {
+    if (clsid == dshow_ids::kClsidFilterGraph) {
+      calls.push_back("create graph");
+      if (renderers.empty()) return *out = nullptr, REGDB_E_CLASSNOTREG;
+      graphs.emplace_back(renderers.front(), calls);
+      renderers.pop_front();
+      graphs.back().refs = 1;
+      *out = static_cast<IGraphBuilder*>(&graphs.back());
+      return S_OK;
+    }
+    calls.push_back(clsid == dshow_ids::kClsidVideoRenderer ? "create Video Renderer"
+                                                            : "create decoder");
+    filters.emplace_back();
+    filters.back().refs = 1;
+    *out = static_cast<IUnknown*>(&filters.back());
+    return S_OK;
+  }
+  bool AllReleased() const {
+    for (const Graph& g : graphs)
+      if (!g.AllReleased()) return false;
+    for (const Filter& f : filters)
+      if (f.refs != 0) return false;
+    return true;
+  }
+  bool Called(const std::string& call) const {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  }
+};
+
+constexpr uint32_t kYV12 = 0x32315659;
+
+// A packed 32-bit image of width x height pixels, all of one colour (blue, green, red).
+std::vector<uint8_t> Image(LONG width, LONG height, uint32_t bgr, uint32_t compression = 0,
+                           uint16_t bits = 32) {
+  std::vector<uint8_t> b(40 + 4 * size_t(width) * size_t(std::abs(height)));
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  put(0, 40);
+  put(4, uint32_t(width));
+  put(8, uint32_t(height));
+  b[12] = 1;
+  b[14] = uint8_t(bits);
+  put(16, compression);
+  for (size_t p = 40; p < b.size(); p += 4) put(p, bgr);
+  return b;
+}
+
+class CaptureFrameFake : public ::testing::Test {
+protected:
+  Factory factory;
+  std::unique_ptr<VideoPlayer> player;
+  void SetUp() override {
+    player = std::make_unique<VideoPlayer>(factory);
+    std::strcpy(player->path, "clip.mpg");
+    player->captureSizeSet = 1;
+    player->captureWidth = 2;
+    player->captureHeight = 2;
+  }
+  // The first pixel of a result, as 0xRRGGBB; -1 without a result.
+  int64_t Capture() {
+    HGLOBAL block = player->CaptureFrame();
+    if (!block) return -1;
+    const uint8_t* p = static_cast<const uint8_t*>(block) + 40;
+    const int64_t colour = p[0] | p[1] << 8 | p[2] << 16;
+    GlobalFree(block);
+    return colour;
+  }
+};
+
+TEST_F(CaptureFrameFake, DocumentedPathAsksTheSizeThenTheImageAndNothingMore) {
+  Renderer r;
+  r.unpaused = Image(2, 2, 0x102030);
+  factory.renderers = {r};
+  EXPECT_EQ(Capture(), 0x102030);
+  const std::vector<std::string> want = {
+      "create graph", "create decoder", "AddFilter Mpeg video decoder", "create decoder",
+      "AddFilter Mpeg audio decoder", "RenderFile", "put_CurrentPosition 0 ms",
+      "GetCurrentImage null", "GetCurrentImage 56"};
+  EXPECT_EQ(factory.calls, want);
+  EXPECT_TRUE(factory.AllReleased());
+}
+
+// Each fallback steps in only where the documented path gives no usable image.
+TEST_F(CaptureFrameFake, Fallbacks) {
+  const auto rgb = Image(2, 2, 0x405060), blank = Image(2, 2, 0), yv12 = Image(2, 2, 0x777777, kYV12);
+  struct Case {
+    const char* what;
+    std::vector<Renderer> graphs;
+    int64_t colour;                   // -1: no image
+    std::vector<std::string> called;  // among the calls
+    std::vector<std::string> notCalled;
+  };
+  Renderer refused;  // the size query is refused: room for 2 x 2 at 32 bits is made
+  refused.sizeAnswer = E_POINTER;
+  refused.answerSize = false;
+  refused.unpaused = rgb;
+  Renderer blankUntilPaused;
+  blankUntilPaused.unpaused = blank;
+  blankUntilPaused.paused = rgb;
+  Renderer failsUntilPaused = refused;  // a renderer that needs a paused graph
+  failsUntilPaused.unpaused.clear();
+  failsUntilPaused.paused = rgb;
+  Renderer relabelled;
+  relabelled.unpaused = yv12;
+  Renderer renderFailed = refused;
+  renderFailed.renderResult = VFW_E_NOT_FOUND;
+  renderFailed.unpaused.clear();
+  Renderer lyingHeader;  // says 3 rows, holds 2
+  lyingHeader.unpaused = rgb;
+  lyingHeader.unpaused[8] = 3;
+  Renderer qualified;  // success, but not plain success
+  qualified.unpaused = rgb;
+  qualified.imageAnswer = S_FALSE;
+  Renderer emptySize;
+  emptySize.unpaused.clear();
+  const Case cases[] = {
+      {"size refused", {refused}, 0x405060, {"GetCurrentImage 1092", "get_VideoWidth"}, {"Pause"}},
+      {"blank until paused", {blankUntilPaused}, 0x405060, {"Pause", "GetState 2000", "Stop"}, {}},
+      {"image refused until paused", {failsUntilPaused}, 0x405060, {"Pause", "GetState 2000"}, {}},
+      {"default renderer labels its rows YV12", {relabelled, blankUntilPaused}, 0x405060,
+       {"create Video Renderer", "AddFilter Video Renderer"}, {}},
+      {"no second graph to be had: the first image stands", {relabelled}, 0x777777, {}, {}},
+      {"render failed and size refused", {renderFailed}, -1, {}, {"get_VideoWidth", "Pause"}},
+      {"header claims rows the block lacks", {lyingHeader}, -1, {}, {}},
+      {"image answered with S_FALSE", {qualified}, -1, {}, {}},
+      {"size 0", {emptySize}, -1, {"GetCurrentImage null"}, {"GetCurrentImage 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    factory.calls.clear();
+    factory.renderers.assign(c.graphs.begin(), c.graphs.end());
+    EXPECT_EQ(Capture(), c.colour);
+    for (const std::string& call : c.called) EXPECT_TRUE(factory.Called(call)) << call;
+    for (const std::string& call : c.notCalled) EXPECT_FALSE(factory.Called(call)) << call;
+    EXPECT_TRUE(factory.AllReleased());
+  }
+}
+
+TEST_F(CaptureFrameFake, DestinationSizes) {
+  struct Case { int32_t sizeSet, w, h; RECT rect; bool image; SIZE_T bytes; } cases[] = {
+      {1, 5, 2, {}, true, 40 + 16 * 2},
+      {1, 0, 0, {}, true, 40},
+      {1, -1, 2, {}, false, 0},
+      {0, 0, 0, {10, 10, 170, 130}, true, 57640},
+      {0, 0, 0, {10, 10, 5, 130}, false, 0},
+      {1, 0x7FFFFFFF, 0x7FFFFFFF, {}, false, 0},  // block beyond 32 bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Renderer r;
+    r.unpaused = Image(2, 2, 0x102030);
+    factory.renderers = {r};
+    player->captureSizeSet = c.sizeSet;
+    player->captureWidth = c.w;
+    player->captureHeight = c.h;
+    player->windowRect = c.rect;
+    HGLOBAL block = player->CaptureFrame();
+    EXPECT_EQ(block != nullptr, c.image);
+    if (block) {
+      EXPECT_GE(GlobalSize(block), c.bytes);
+      GlobalFree(block);
+    }
+    EXPECT_TRUE(factory.AllReleased());
+  }
+}
+
+}  // namespace
