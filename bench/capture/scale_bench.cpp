@@ -19,6 +19,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "product_table.h"
 #include "scale_bilinear.h"
 #include "scale_reference.h"
 
@@ -58,8 +59,8 @@ std::vector<uint8_t> Frame(Size s) {
 
 std::vector<int32_t>& Table() {
   static std::vector<int32_t> table = [] {
-    std::vector<int32_t> t(capture::kProductTableEntries);
-    capture::FillProductTable(t.data());
+    std::vector<int32_t> t(kProductTableEntries);
+    FillProductTable(t.data());
     return t;
   }();
   return table;

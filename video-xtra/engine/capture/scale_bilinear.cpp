@@ -95,11 +95,6 @@ struct RowPlan {
 
 }  // namespace
 
-void FillProductTable(int32_t* productTable) {
-  for (int32_t a = 0; a < 256; ++a)
-    for (int32_t b = 0; b < 256; ++b) productTable[a * 256 + b] = a * b;
-}
-
 bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
                      int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
                      int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {

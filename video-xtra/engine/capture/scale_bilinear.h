@@ -5,9 +5,9 @@
 
 namespace capture {
 
-// Entries of a product table: entry a * 256 + b holds a * b (a, b in 0..255).
-constexpr int kProductTableEntries = 256 * 256;
-
+// productTable has 256 * 256 entries: entry a * 256 + b holds a * b (a, b in 0..255), as
+// the player builds it.
+//
 // Scales the whole source (sourceWidth x sourceHeight, rows sourceRowBytes apart) into
 // the destination (destWidth x destHeight, rows destRowBytes apart). Rows keep their
 // order: the first row of the source maps onto the first row of the destination.
@@ -21,8 +21,5 @@ constexpr int kProductTableEntries = 256 * 256;
 bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
                      int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
                      int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
-
-// Fills a product table (kProductTableEntries entries).
-void FillProductTable(int32_t* productTable);
 
 }  // namespace capture

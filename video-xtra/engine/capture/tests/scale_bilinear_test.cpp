@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "product_table.h"
 #include "scale_reference.h"
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 using capture::ScaleBilinear24;
 
 std::vector<int32_t> ProductTable() {
-  std::vector<int32_t> table(capture::kProductTableEntries);
-  capture::FillProductTable(table.data());
+  std::vector<int32_t> table(kProductTableEntries);
+  FillProductTable(table.data());
   return table;
 }
 

@@ -154,6 +154,19 @@ TEST(ReadSourceImage, LaysOutHeaderMasksColoursAndRows) {
   EXPECT_EQ(image.masks[1], 0x07E0u);
 }
 
+// A renderer with no frame yet hands over rows of zeros; one lit byte anywhere is a frame.
+TEST(ReadSourceImage, IsBlank) {
+  Packed p{3, 2, 24, 0, {}, {0xFFFFFF}, std::vector<uint8_t>(24, 0)};
+  for (size_t lit : {size_t{0}, size_t{8}, size_t{23}, size_t{99}}) {
+    Packed q = p;
+    if (lit < q.rows.size()) q.rows[lit] = 1;
+    const auto block = q.Block();
+    SourceImage image;
+    ASSERT_TRUE(ReadSourceImage(block.data(), block.size(), &image));
+    EXPECT_EQ(capture::IsBlank(block.data(), image), lit >= q.rows.size()) << "lit byte " << lit;
+  }
+}
+
 TEST(ReadSourceImage, IsRgbLayout) {
   struct Case { uint16_t bits; uint32_t compression; bool rgb; } cases[] = {
       {8, 0, true},   {15, 0, true},  {16, 0, true},      {24, 0, true},     {32, 0, true},
