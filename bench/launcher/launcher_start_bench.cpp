@@ -36,10 +36,9 @@ double StartToDialog(const std::string& exe, const std::string& cwd) {
     Sleep(0);
   }
   const double elapsed = Now() - start;
-  if (!dialog) return -1;
-  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  p.WaitExit(10000);
-  return elapsed;
+  // The process ends with `p`, terminated: closing the dialog would make Wine wait about
+  // two seconds for the unmapped window on a display without a window manager.
+  return dialog ? elapsed : -1;
 }
 
 double Median(std::vector<double> v) {
@@ -50,7 +49,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
   TempFolder disc;
   CopyFileA(AutorunExe().c_str(), (disc / "Autorun.exe").c_str(), FALSE);
   CopyFileA(WinePath(KX_MINIMAL_DIALOG_EXE).c_str(), (disc / "Minimal.exe").c_str(), FALSE);
