@@ -61,6 +61,14 @@ VOID CALLBACK RunScript(HWND, UINT, UINT_PTR timer, DWORD) {
   if (found) script->steps[script->next++].action(found);
 }
 
+// The icon a message box shows: the platform's shared icons are one handle per process.
+HICON MessageIcon(HWND box) {
+  HICON found = nullptr;
+  for (HWND c = GetWindow(box, GW_CHILD); c && !found; c = GetWindow(c, GW_HWNDNEXT))
+    found = reinterpret_cast<HICON>(SendMessageA(c, STM_GETICON, 0, 0));
+  return found;
+}
+
 INT_PTR RunDialog(LauncherDialog& dialog, Script& s) {
   script = &s;
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunScript);
@@ -138,6 +146,7 @@ TEST_F(LauncherDialogInProcess, ElevatedInstallerStartsThroughTheShellOrWarns) {
     shellCalls = 0;
     std::string text;
     HWND owner = nullptr, shown = nullptr;
+    HICON icon = nullptr;
     Script s;
     s.steps.push_back({IsVisibleDialog, [&](HWND d) {
       shown = d;
@@ -146,6 +155,7 @@ TEST_F(LauncherDialogInProcess, ElevatedInstallerStartsThroughTheShellOrWarns) {
     s.steps.push_back({IsMessageBox, [&](HWND box) {
       text = test::MessageText(box);
       owner = GetWindow(box, GW_OWNER);
+      icon = MessageIcon(box);
       PostMessageA(box, WM_COMMAND, IDOK, 0);
     }});
     s.steps.push_back({IsVisibleDialog, [](HWND d) { PostMessageA(d, WM_COMMAND, IDCANCEL, 0); }});
@@ -155,7 +165,35 @@ TEST_F(LauncherDialogInProcess, ElevatedInstallerStartsThroughTheShellOrWarns) {
     EXPECT_EQ(shellCalls, 1);
     EXPECT_EQ(text, "'D:\\Install\\Setup.exe' \nnon trouv\xE9.");
     EXPECT_EQ(owner, shown);
+    EXPECT_EQ(icon, LoadIconA(nullptr, IDI_WARNING));
   }
+}
+
+// Start-up's messages: the error icon, no owner, the executable's name as title.
+TEST(LauncherAppInProcess, SettingsMessageHasTheErrorIconAndNoOwner) {
+  // This test program's directory holds no autorun.inf.
+  std::string title, text;
+  HWND owner = reinterpret_cast<HWND>(1);
+  HICON icon = nullptr;
+  Script s;
+  s.steps.push_back({IsMessageBox, [&](HWND box) {
+    title = test::WindowText(box);
+    text = test::MessageText(box);
+    owner = GetWindow(box, GW_OWNER);
+    icon = MessageIcon(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }});
+  script = &s;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunScript);
+  LauncherApp app;
+  EXPECT_FALSE(app.InitInstance());
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(app.exitStatus(), 1);
+  EXPECT_EQ(s.next, 1u);
+  EXPECT_EQ(title, "launcher_dialog_tests");
+  EXPECT_EQ(text, "Autorun.inf non trouv\xE9.");
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_EQ(icon, LoadIconA(nullptr, IDI_ERROR));
 }
 
 }  // namespace
