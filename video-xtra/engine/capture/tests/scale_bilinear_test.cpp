@@ -59,6 +59,11 @@ TEST(ScaleBilinear24, KnownRowsAndSameSize) {
       // The same mappings down a column.
       {1, 2, {0, 255}, 1, 4, {0, 63, 191, 255}},
       {1, 4, {10, 20, 30, 40}, 1, 2, {15, 35}},
+      // Row weights in single precision: kept in x87 extended precision, row 24 gives 126.
+      {1, 2, {0, 255}, 1, 49, {0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   1,
+                               12,  22,  32,  43,  53,  64,  74,  85,  95,  106, 116, 127,
+                               137, 147, 158, 168, 179, 189, 200, 210, 221, 231, 241, 252,
+                               255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
   };
   const auto table = ProductTable();
   for (const Case& c : cases) {
