@@ -144,9 +144,15 @@ int main(int argc, char** argv) {
     const std::string base = "capture.scale." + job.name();
     for (auto [suffix, fn] : {std::pair{".ours", Ours}, {".swscale", Swscale}, {".memcpy", Memcpy},
                               {".direct", Direct}})
-      benchmark::RegisterBenchmark((base + suffix).c_str(), fn, job)->Repetitions(5)->MinTime(0.1);
+      benchmark::RegisterBenchmark((base + suffix).c_str(), fn, job)->Repetitions(8)->MinTime(0.05);
   }
-  benchmark::Initialize(&argc, argv);
+  // Repetitions of the four contenders take turns, so that a disturbance on this shared
+  // machine falls on all of them alike; each keeps its fastest repetition.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();

@@ -153,6 +153,16 @@ TEST(ScaleBilinear24, WideRowsKeepTheColumnTableInside) {
   EXPECT_EQ(got.bytes, want.bytes);
 }
 
+// A table that does not hold products (sums beyond 16 bits, negative entries) gives
+// meaningless pixels, but every read stays inside the table and the images.
+TEST(ScaleBilinear24, StrangeTablesStayInBounds) {
+  for (int32_t entry : {0x00FFFFFF, -1, 0x7FFFFFFF}) {
+    std::vector<int32_t> table(kProductTableEntries, entry);
+    Image src = Random(3, 2, 1, 3), dst(8, 6, 2);
+    EXPECT_TRUE(Scale(src, dst, table)) << entry;
+  }
+}
+
 TEST(ScaleBilinear24, RefusesWhatItCannotScale) {
   const auto table = ProductTable();
   std::vector<uint8_t> src(3 * 4 * 4, 9), dst(3 * 4 * 4, 0x5A);
