@@ -17,10 +17,49 @@ int32_t ClampWeight(Real scaled) {
   return static_cast<int32_t>(scaled);
 }
 
-// Horizontal sampling of one destination column, the same for every row.
-struct Column {
+// Whether two weights' sums may share one 32-bit word (one in each half): the table has
+// no negative entry and, for each weight w, row 256 - w and row w add up to less than
+// 65536. A product table always passes; the table is read once, when first asked.
+class PackCheck {
+public:
+  explicit PackCheck(const int32_t* table) : table_(table) {}
+  bool Fits(int32_t w1, int32_t w2) {
+    if (!checked_) {
+      for (int a = 0; a < 256; ++a) {
+        int32_t high = 0;
+        for (int b = 0; b < 256; ++b) {
+          const int32_t v = table_[a * 256 + b];
+          if (v < 0) nonNegative_ = false;
+          if (v > high) high = v;
+        }
+        rowMax_[a] = high;
+      }
+      checked_ = true;
+    }
+    return nonNegative_ && int64_t{rowMax_[256 - w1]} + rowMax_[w1] <= 0xFFFF &&
+           int64_t{rowMax_[256 - w2]} + rowMax_[w2] <= 0xFFFF;
+  }
+
+private:
+  const int32_t* table_;
+  bool checked_ = false, nonNegative_ = true;
+  int32_t rowMax_[256] = {};
+};
+
+// Two weights' table rows packed into one word per source value: first weight low,
+// second high, so one read and one add give both sums.
+struct PackedRows {
+  int32_t w1 = 0, w2 = 0;
+  uint32_t nearProducts[256];  // rows 256 - w1 and 256 - w2
+  uint32_t farProducts[256];   // rows w1 and w2
+};
+
+// Horizontal sampling of one destination column, or of two neighbouring columns that
+// take the same source pixels (an enlargement), the same for every row.
+struct Step {
   int32_t offset;  // byte offset of the left neighbour P in a source row
   int32_t next;    // 3, or 0 in the last source column (Q is then P)
+  bool pair;       // two columns: the tables below are packed
   const uint32_t* nearProducts;  // table row 256 - w
   const uint32_t* farProducts;   // table row w
 };
@@ -28,16 +67,24 @@ struct Column {
 // Blends one source row horizontally into destWidth pixels (the "near" or "far" values
 // that the vertical blend combines). Stored as bytes: with a product table they never
 // exceed 255.
-void BlendRow(const uint8_t* row, const std::vector<Column>& columns, uint8_t* out) {
-  for (const Column& c : columns) {
-    const uint8_t* p = row + c.offset;
-    const uint8_t* q = p + c.next;
-    const uint32_t* a = c.nearProducts;
-    const uint32_t* b = c.farProducts;
-    out[0] = static_cast<uint8_t>((a[p[0]] + b[q[0]]) >> 8);
-    out[1] = static_cast<uint8_t>((a[p[1]] + b[q[1]]) >> 8);
-    out[2] = static_cast<uint8_t>((a[p[2]] + b[q[2]]) >> 8);
-    out += 3;
+void BlendRow(const uint8_t* row, const std::vector<Step>& steps, uint8_t* out) {
+  for (const Step& s : steps) {
+    const uint8_t* p = row + s.offset;
+    const uint8_t* q = p + s.next;
+    const uint32_t* a = s.nearProducts;
+    const uint32_t* b = s.farProducts;
+    const uint32_t s0 = a[p[0]] + b[q[0]], s1 = a[p[1]] + b[q[1]], s2 = a[p[2]] + b[q[2]];
+    out[0] = static_cast<uint8_t>(s0 >> 8);
+    out[1] = static_cast<uint8_t>(s1 >> 8);
+    out[2] = static_cast<uint8_t>(s2 >> 8);
+    if (s.pair) {
+      out[3] = static_cast<uint8_t>(s0 >> 24);
+      out[4] = static_cast<uint8_t>(s1 >> 24);
+      out[5] = static_cast<uint8_t>(s2 >> 24);
+      out += 6;
+    } else {
+      out += 3;
+    }
   }
 }
 
@@ -106,6 +153,9 @@ struct RowPlan {
   const uint32_t* farProducts;   // table row u
 };
 
+// Packed tables take 2 KB each; an enlargement by a steady factor needs only a few.
+constexpr size_t kMaxPackedColumnPairs = 16;
+
 }  // namespace
 
 bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
@@ -132,11 +182,21 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
   // Column k takes source column t, the smallest (not below the previous one) with
   // (2t + 3) * Wd > (2k + 1) * Ws. The products are formed in 64 bits: in 32 bits
   // a wide destination overflows them and t runs past the last source column.
-  std::vector<Column> columns;
+  struct Sample {
+    int64_t column;
+    int32_t weight;
+  };
+  std::vector<Sample> samples;
+  std::vector<Step> steps;
+  std::vector<PackedRows> packed;
   std::vector<uint8_t> rows;
+  std::vector<RowPlan> plan;
   try {
-    columns.resize(static_cast<size_t>(destWidth));
+    samples.resize(static_cast<size_t>(destWidth));
+    steps.reserve(static_cast<size_t>(destWidth));
+    packed.reserve(kMaxPackedColumnPairs);
     rows.resize(size_t{2} * 3 * static_cast<size_t>(destWidth));
+    plan.resize(static_cast<size_t>(destHeight));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -146,13 +206,40 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
   for (int64_t k = 0; k < wd; ++k) {
     if (k > 0)
       while ((2 * t + 3) * wd <= (2 * k + 1) * ws) ++t;
-    const int32_t w = ClampWeight(((x - static_cast<double>(t)) + ho) * 256);
-    Column& c = columns[static_cast<size_t>(k)];
-    c.offset = static_cast<int32_t>(3 * t);
-    c.next = t + 1 < ws ? 3 : 0;
-    c.nearProducts = products + (256 - w) * 256;
-    c.farProducts = products + w * 256;
+    samples[static_cast<size_t>(k)] = {t, ClampWeight(((x - static_cast<double>(t)) + ho) * 256)};
     x += hs;
+  }
+
+  // Neighbouring columns on the same source pixels go as one step with packed rows, for
+  // as many distinct weight pairs as are worth their tables; the rest one by one.
+  PackCheck packCheck(productTable);
+  auto packedRows = [&](int32_t w1, int32_t w2) -> const PackedRows* {
+    for (const PackedRows& r : packed)
+      if (r.w1 == w1 && r.w2 == w2) return &r;
+    if (packed.size() == kMaxPackedColumnPairs || !packCheck.Fits(w1, w2)) return nullptr;
+    packed.emplace_back();
+    PackedRows& r = packed.back();
+    r.w1 = w1;
+    r.w2 = w2;
+    for (int v = 0; v < 256; ++v) {
+      r.nearProducts[v] = products[(256 - w1) * 256 + v] | products[(256 - w2) * 256 + v] << 16;
+      r.farProducts[v] = products[w1 * 256 + v] | products[w2 * 256 + v] << 16;
+    }
+    return &r;
+  };
+  for (size_t k = 0; k < samples.size();) {
+    const Sample& c = samples[k];
+    Step step;
+    step.offset = static_cast<int32_t>(3 * c.column);
+    step.next = c.column + 1 < ws ? 3 : 0;
+    const PackedRows* pair = nullptr;
+    if (k + 1 < samples.size() && samples[k + 1].column == c.column)
+      pair = packedRows(c.weight, samples[k + 1].weight);
+    step.pair = pair != nullptr;
+    step.nearProducts = pair ? pair->nearProducts : products + (256 - c.weight) * 256;
+    step.farProducts = pair ? pair->farProducts : products + c.weight * 256;
+    steps.push_back(step);
+    k += pair ? 2 : 1;
   }
 
   // Rows step down the source the same way. Each source row is blended horizontally
@@ -164,19 +251,13 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
       if (slotRow[s] == row) return slot[s];
     // Replace the slot holding the lower row: rows only move forward.
     const int s = slotRow[0] < slotRow[1] ? 0 : 1;
-    BlendRow(source + row * sourceRowBytes, columns, slot[s]);
+    BlendRow(source + row * sourceRowBytes, steps, slot[s]);
     slotRow[s] = row;
     return slot[s];
   };
 
   // Row plan first: source row and weight of every destination row.
   const int64_t hsrc = sourceHeight, hd = destHeight;
-  std::vector<RowPlan> plan;
-  try {
-    plan.resize(static_cast<size_t>(destHeight));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
   int64_t i = 0;
   for (int64_t j = 0; j < hd; ++j) {
     while ((2 * i + 3) * hd <= (2 * j + 1) * hsrc) ++i;
@@ -185,34 +266,15 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
   }
 
   // An enlargement samples the same pair of source rows for several destination rows in
-  // a row; those go two at a time, reading the pair once. Packing two rows' sums into
-  // one word needs each weight's sums to stay within 16 bits: checked on the table once.
+  // a row; those go two at a time, reading the pair once.
   const size_t bytes = static_cast<size_t>(3 * wd);
-  int32_t rowMax[256];
-  bool tableChecked = false, tableNonNegative = true;
-  auto packable = [&](int32_t u1, int32_t u2) {
-    if (!tableChecked) {
-      for (int a = 0; a < 256; ++a) {
-        int32_t high = 0;
-        for (int b = 0; b < 256; ++b) {
-          const int32_t v = productTable[a * 256 + b];
-          if (v < 0) tableNonNegative = false;
-          if (v > high) high = v;
-        }
-        rowMax[a] = high;
-      }
-      tableChecked = true;
-    }
-    return tableNonNegative && int64_t{rowMax[256 - u1]} + rowMax[u1] <= 0xFFFF &&
-           int64_t{rowMax[256 - u2]} + rowMax[u2] <= 0xFFFF;
-  };
   for (int64_t j = 0; j < hd;) {
     const RowPlan& r = plan[static_cast<size_t>(j)];
     const uint8_t* nearRow = blended(r.source);
     const uint8_t* farRow = r.source + 1 < hsrc ? blended(r.source + 1) : nearRow;
     uint8_t* out = dest + j * destRowBytes;
     if (j + 1 < hd && plan[static_cast<size_t>(j + 1)].source == r.source &&
-        packable(r.weight, plan[static_cast<size_t>(j + 1)].weight)) {
+        packCheck.Fits(r.weight, plan[static_cast<size_t>(j + 1)].weight)) {
       const RowPlan& r2 = plan[static_cast<size_t>(j + 1)];
       BlendRowPair(nearRow, farRow, r.nearProducts, r.farProducts, out, r2.nearProducts,
                    r2.farProducts, out + destRowBytes, bytes);
