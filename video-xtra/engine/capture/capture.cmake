@@ -6,7 +6,6 @@ set(KX_CAPTURE_CORE_SOURCES
   ${KX_CAPTURE_DIR}/scale_bilinear.cpp
   ${KX_CAPTURE_DIR}/source_image.cpp
   ${KX_CAPTURE_DIR}/result_block.cpp)
-set(KX_CAPTURE_CORE_SOURCES ${KX_CAPTURE_CORE_SOURCES} CACHE INTERNAL "capture core sources")
 
 add_library(kx_capture_core STATIC ${KX_CAPTURE_CORE_SOURCES})
 target_include_directories(kx_capture_core PUBLIC ${KX_CAPTURE_DIR})

@@ -27,6 +27,13 @@ namespace {
   STUB(GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*))                               \
   STUB(Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*))
 
+// An object that answers no other interface and only counts its references; it is
+// never deleted, so its count can be checked after the capture let go of it.
+#define COUNTED_UNKNOWN                                                                     \
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; } \
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }                              \
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+
 // What one fake graph's renderer does.
 struct Renderer {
   HRESULT renderResult = S_OK;
@@ -47,9 +54,7 @@ struct Counted {
 struct Position : IMediaPosition, Counted {
   Graph* graph;
   explicit Position(Graph* g) : graph(g) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  COUNTED_UNKNOWN
   DISPATCH_STUBS
   STUB(get_Duration(REFTIME*))
   HRESULT STDMETHODCALLTYPE put_CurrentPosition(REFTIME) override;
@@ -67,9 +72,7 @@ struct Position : IMediaPosition, Counted {
 struct Control : IMediaControl, Counted {
   Graph* graph;
   explicit Control(Graph* g) : graph(g) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  COUNTED_UNKNOWN
   DISPATCH_STUBS
   STUB(Run())
   HRESULT STDMETHODCALLTYPE Pause() override;
@@ -85,9 +88,7 @@ struct Control : IMediaControl, Counted {
 struct Video : IBasicVideo, Counted {
   Graph* graph;
   explicit Video(Graph* g) : graph(g) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  COUNTED_UNKNOWN
   DISPATCH_STUBS
   STUB(get_AvgTimePerFrame(REFTIME*))
   STUB(get_BitRate(LONG*))
@@ -206,9 +207,7 @@ HRESULT Video::GetCurrentImage(LONG* size, LONG* image) {
 
 // An object that only needs to be counted and given back: the filters the capture adds.
 struct Filter : IUnknown, Counted {
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  COUNTED_UNKNOWN
 };
 
 class Factory : public ComFactory {
