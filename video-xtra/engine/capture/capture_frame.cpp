@@ -220,7 +220,8 @@ HGLOBAL VideoPlayer::CaptureFrame() {
     height = int64_t{windowRect.bottom} - windowRect.top;
   }
   capture::ResultLayout layout;
-  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
+  // A rectangle's width comes from a difference, which may leave 32 bits either way.
+  if (width < 0 || height < 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
       !capture::ComputeResultLayout(static_cast<int32_t>(width), static_cast<int32_t>(height),
                                     &layout))
     return nullptr;

@@ -361,6 +361,7 @@ TEST_F(CaptureFrameFake, DestinationSizes) {
       {1, -1, 2, {}, false, 0},
       {0, 0, 0, {10, 10, 170, 130}, true, 57640},
       {0, 0, 0, {10, 10, 5, 130}, false, 0},
+      {0, 0, 0, {INT32_MAX, 0, INT32_MIN, 1}, false, 0},  // width -2^32 + 1, not 1
       {1, 0x7FFFFFFF, 0x7FFFFFFF, {}, false, 0},  // block beyond 32 bits
   };
   for (const Case& c : cases) {
