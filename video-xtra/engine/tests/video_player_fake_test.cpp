@@ -276,6 +276,22 @@ TEST_F(FakeGraphTest, ASecondOpenBuildsAFreshGraphAndKeepsThePointWindow) {
   EXPECT_EQ(player.classAtom, atom);
 }
 
+TEST_F(FakeGraphTest, TheRendererWindowIsFoundByItsTitleIgnoringCaseAndKeptWithoutAMatch) {
+  auto child = [this](const char* title) {
+    return CreateWindowExA(0, "STATIC", title, WS_CHILD, 0, 0, 10, 10, stage, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  };
+  HWND other = child("ActiveMovie Window 2");
+  HWND renderer = child("activemovie WINDOW");
+  player.Open(kClip);
+  EXPECT_EQ(player.rendererWindow, renderer);
+
+  DestroyWindow(renderer);
+  player.Open(kClip);  // no match now: the earlier handle stays
+  EXPECT_EQ(player.rendererWindow, renderer);
+  DestroyWindow(other);
+}
+
 // --- Transport --------------------------------------------------------------------------------
 
 struct TransportCase {
@@ -297,7 +313,9 @@ TEST_P(TransportRules, PlayAndPauseCallOnlyInTheirStatesAndKeepTheStateOnFailure
   (player.*c.operation)();
   EXPECT_THAT(calls(), ElementsAreArray(c.expected));
   EXPECT_EQ(player.state, c.to);
-  if (!c.expected.empty()) EXPECT_EQ(player.lastResult, c.result);
+  if (!c.expected.empty()) {
+    EXPECT_EQ(player.lastResult, c.result);
+  }
 }
 
 const Log kRunShown = {"Run", "put_AutoShow -1", "put_Visible -1"};

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# run-engine-bench.sh <wine state dir> <bench dir> <media dir> open|memory
+# Prints the engine's figures, one a line.
+#  open:   Open of the sample clip through VideoPlayer and through the same DirectShow calls made
+#          directly, alternated over rounds in the same Wine, each the median of its opens.
+#  memory: sixteen players with the clip open on one stage, against sixteen bare graphs.
+set -u
+state=$1 bin=$2 media=$3 what=$4
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${KX_WINE_SESSION:-}" ]; then
+  exec "$here/../../tools/wine-session.sh" "$state" -- "$0" "$@"
+fi
+clip=$(winepath -w "$media/av.mpg")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+run() {  # run <exe> args...: its standard output, never through a pipe Wine could hold
+  wine "$bin/$1" "${@:2}" >"$tmp/out" 2>"$tmp/err" </dev/null || { echo "$1 failed: $?" >&2; return 1; }
+  cat "$tmp/out"
+}
+
+case $what in
+open)
+  rounds=5 opens=15
+  engine=() direct=()
+  for _ in $(seq $rounds); do
+    engine+=("$(run kx_engine_open_bench.exe "$clip" $opens)") || exit 1
+    direct+=("$(run kx_direct_open_bench.exe "$clip" $opens)") || exit 1
+  done
+  python3 - "${engine[*]}" "${direct[*]}" <<'PY'
+import statistics, sys
+engine = [float(x) for x in sys.argv[1].split()]
+direct = [float(x) for x in sys.argv[2].split()]
+e, d = statistics.median(engine), statistics.median(direct)
+print(f"open.sample_clip.engine_ms {e:.2f}")
+print(f"open.sample_clip.direct_ms {d:.2f}")
+print(f"open.sample_clip.engine_rounds_ms {' '.join(f'{x:.2f}' for x in engine)}")
+print(f"open.sample_clip.direct_rounds_ms {' '.join(f'{x:.2f}' for x in direct)}")
+print(f"open.sample_clip.ratio {e / d:.3f} (target <= 1.05)")
+PY
+  ;;
+memory)
+  run kx_players_memory_bench.exe "$clip" 16 engine >"$tmp/engine" || exit 1
+  run kx_players_memory_bench.exe "$clip" 16 direct >"$tmp/direct" || exit 1
+  sed 's/^/players16./' "$tmp/engine" "$tmp/direct"
+  python3 - "$tmp/engine" "$tmp/direct" <<'PY'
+import sys
+def load(path):
+    return {l.split()[0].split('.', 1)[1]: float(l.split()[1]) for l in open(path)}
+e, d = load(sys.argv[1]), load(sys.argv[2])
+for key in e:
+    print(f"players16.engine_over_directshow.{key} {e[key] - d[key]:.2f}")
+print("players16.product_table_kb_per_player 256.0")
+PY
+  ;;
+esac
