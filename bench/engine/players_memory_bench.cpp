@@ -1,11 +1,13 @@
 // players_memory_bench <clip> <players> engine|direct: what each player with the clip open
-// costs the process: private bytes, working set, kernel handles, GDI and USER objects.
+// costs the process: private committed memory, working set, kernel handles, GDI objects and
+// windows.
 // "direct" opens bare DirectShow graphs the same way, for what DirectShow itself takes.
 #include <windows.h>
 #include <objbase.h>
 #include <dshow.h>
 #include <psapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,17 +23,57 @@ struct Usage {
   double privateKb, workingSetKb, handles, gdi, user;
 };
 
+// Committed private memory, walked region by region: Wine leaves PrivateUsage at 0.
+double PrivateCommittedKb() {
+  double bytes = 0;
+  MEMORY_BASIC_INFORMATION region;
+  for (const char* address = nullptr;
+       VirtualQuery(address, &region, sizeof region) == sizeof region;
+       address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) bytes += region.RegionSize;
+    if (static_cast<const char*>(region.BaseAddress) + region.RegionSize < address) break;
+  }
+  return bytes / 1024.0;
+}
+
+// Kernel handles, counted by probing: Wine's GetProcessHandleCount reports nothing.
+double OpenHandles() {
+  DWORD flags;
+  int count = 0;
+  for (uintptr_t value = 4; value < 0x10000; value += 4)
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+  return count;
+}
+
+BOOL CALLBACK CountChild(HWND, LPARAM counter) {
+  ++*reinterpret_cast<int*>(counter);
+  return TRUE;
+}
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM counter) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId()) {
+    ++*reinterpret_cast<int*>(counter);
+    EnumChildWindows(window, CountChild, counter);  // every descendant, once
+  }
+  return TRUE;
+}
+
+// Windows of this process, top-level and children: the USER objects a player adds.
+double OwnWindows() {
+  int count = 0;
+  EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
 Usage Measure() {
-  PROCESS_MEMORY_COUNTERS_EX counters = {};
+  PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                       sizeof counters);
-  DWORD handles = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &handles);
-  return {counters.PrivateUsage / 1024.0, counters.WorkingSetSize / 1024.0,
-          static_cast<double>(handles),
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return {PrivateCommittedKb(), counters.WorkingSetSize / 1024.0, OpenHandles(),
           static_cast<double>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)),
-          static_cast<double>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS))};
+          OwnWindows()};
 }
 
 // The DirectShow part of an Open, and nothing else.
@@ -111,8 +153,8 @@ int main(int argc, char** argv) {
   std::printf("%s.working_set_kb_per_player %.1f\n", mode,
               (after.workingSetKb - before.workingSetKb) / count);
   std::printf("%s.handles_per_player %.2f\n", mode, (after.handles - before.handles) / count);
-  std::printf("%s.gdi_objects_per_player %.2f\n", mode, (after.gdi - before.gdi) / count);
-  std::printf("%s.user_objects_per_player %.2f\n", mode, (after.user - before.user) / count);
+  std::printf("%s.gdi_objects_per_player %.2f (Wine reports none)\n", mode, (after.gdi - before.gdi) / count);
+  std::printf("%s.windows_per_player %.2f\n", mode, (after.user - before.user) / count);
   closeAll();
   DestroyWindow(stage);
   CoUninitialize();

@@ -39,6 +39,10 @@ print(f"open.sample_clip.ratio {e / d:.3f} (target <= 1.05)")
 PY
   ;;
 memory)
+  # Wine's GStreamer threads take the Unix default stack (8 MB) out of a 32-bit address space;
+  # eight graphs with sound exhaust it and the next RenderFile never returns. 1 MB stacks let
+  # sixteen fit, for the engine and the bare graphs alike.
+  ulimit -s 1024
   run kx_players_memory_bench.exe "$clip" 16 engine >"$tmp/engine" || exit 1
   run kx_players_memory_bench.exe "$clip" 16 direct >"$tmp/direct" || exit 1
   sed 's/^/players16./' "$tmp/engine" "$tmp/direct"

@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Bounded wait for a file; 0 when it came.
 wait_for() { for _ in $(seq "$2"); do [ -s "$1" ] && return 0; sleep 0.1; done; return 1; }
 
-run_case() {  # run_case <wantEvent>; leaves the stage's record in $work/received
+run_case() {  # run_case <wantEvent>; leaves the stage's record in $work/lines
   local want=$1
   work=$(mktemp -d)
   wine "$probe" "$want" "$(winepath -w "$media/video.mpg")" "$(winepath -w "$work")" \
@@ -35,23 +35,24 @@ run_case() {  # run_case <wantEvent>; leaves the stage's record in $work/receive
   wait_for "$work/received" 100 || sleep 1
   wait "$pid"
   echo "wantEvent $want: click at screen $x,$y; the stage received:"
-  sed 's/^/  /' "$work/received"
+  tr -d '\r' <"$work/received" >"$work/lines"
+  sed 's/^/  /' "$work/lines"
 }
 
 # Lines "message x y" before or after the "phase" marker.
-before() { sed '/^phase$/q' "$work/received" | grep -v '^phase$'; }
-after() { sed '1,/^phase$/d' "$work/received"; }
+before() { sed '/^phase$/q' "$work/lines" | grep -v '^phase$'; }
+after() { sed '1,/^phase$/d' "$work/lines"; }
 
 run_case 1 && {
   before | grep -qx '201 110 55' || fail "wantEvent 1: no WM_LBUTTONDOWN at 110,55"
   before | grep -qx '202 110 55' || fail "wantEvent 1: no WM_LBUTTONUP at 110,55"
-  grep -q '^203 ' "$work/received" && fail "wantEvent 1: a double click was forwarded"
+  grep -q '^203 ' "$work/lines" && fail "wantEvent 1: a double click was forwarded"
   after | grep -q '^201 ' || fail "wantEvent 1: the first click of the double click was lost"
 }
 rm -rf "$work"
 
 run_case 0 && {
-  grep -Eq '^20[1-5] ' "$work/received" && fail "wantEvent 0: a click reached the stage"
+  grep -Eq '^20[1-5] ' "$work/lines" && fail "wantEvent 0: a click reached the stage"
 }
 rm -rf "$work"
 

@@ -292,6 +292,38 @@ TEST_F(FakeGraphTest, TheRendererWindowIsFoundByItsTitleIgnoringCaseAndKeptWitho
   DestroyWindow(other);
 }
 
+TEST_F(FakeGraphTest, ThePointWindowForwardsButtonsAndMovesOnlyInStageCoordinates) {
+  player.Open(kClip);
+  ASSERT_NE(player.pointWindow, nullptr);
+  // Its client origin on the screen, seen from the stage, is where a forwarded point lands.
+  POINT origin = {0, 0};
+  ClientToScreen(player.pointWindow, &origin);
+  ScreenToClient(stage, &origin);
+  struct Case {
+    UINT message;
+    bool forwarded;
+  } cases[] = {
+      {WM_MOUSEMOVE, true},      {WM_LBUTTONDOWN, true},  {WM_LBUTTONUP, true},
+      {WM_RBUTTONDOWN, true},    {WM_RBUTTONUP, true},    {WM_LBUTTONDBLCLK, false},
+      {WM_RBUTTONDBLCLK, false}, {WM_MBUTTONDOWN, false}, {WM_MBUTTONUP, false},
+      {WM_MOUSEWHEEL, false},    {WM_KEYDOWN, false},     {WM_CHAR, false},
+  };
+  for (const Case& c : cases) {
+    test_stage::Received().clear();
+    EXPECT_EQ(SendMessageA(player.pointWindow, c.message, MK_LBUTTON, MAKELPARAM(10, 5)), 0);
+    if (!c.forwarded) {
+      EXPECT_TRUE(test_stage::Received().empty()) << std::hex << c.message;
+      continue;
+    }
+    ASSERT_EQ(test_stage::Received().size(), 1u) << std::hex << c.message;
+    const test_stage::Message& got = test_stage::Received()[0];
+    EXPECT_EQ(got.message, c.message);
+    EXPECT_EQ(got.wParam, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(got.x, origin.x + 10);
+    EXPECT_EQ(got.y, origin.y + 5);
+  }
+}
+
 // --- Transport --------------------------------------------------------------------------------
 
 struct TransportCase {
