@@ -6,29 +6,8 @@
 #include <type_traits>
 
 #include "dshow_ids.h"
+#include "graph_parts.h"
 #include "product_table.h"
-
-namespace {
-
-template <typename T>
-void ReleaseAndClear(T*& pointer) {
-  if (pointer) {
-    pointer->Release();
-    pointer = nullptr;
-  }
-}
-
-// Offered to every graph before RenderFile, which tries the filters already present first.
-struct DecoderRow {
-  const GUID* clsid;
-  const wchar_t* name;
-};
-constexpr DecoderRow kDecoders[] = {
-    {&dshow_ids::kClsidMpegVideoDecoder, L"Mpeg video decoder"},
-    {&dshow_ids::kClsidMpegAudioDecoder, L"Mpeg audio decoder"},
-};
-
-}  // namespace
 
 VideoPlayer::VideoPlayer(ComFactory& factory) : comFactory(factory) {
   CoInitialize(nullptr);

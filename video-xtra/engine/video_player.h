@@ -83,6 +83,11 @@ public:
   // BITMAPINFOHEADER and its bottom-up pixels, owned by the caller; null when none could be
   // taken. Defined by the frame capture.
   HGLOBAL CaptureFrame();
+  // The capture's bilinear scaler over 24-bit, bottom-up images, every product read from
+  // productTable; false when a buffer is missing or the sizes cannot be scaled.
+  bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+                       int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
+                       int32_t destHeight, int32_t destRowBytes) const;
 
   // --- Fields, in this order; the host layers use them directly -------------------------------
   HRESULT lastResult = S_OK;            // most recent result that Open/Play/Pause/PollEvents kept

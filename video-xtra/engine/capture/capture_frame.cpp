@@ -8,20 +8,13 @@
 #include <utility>
 
 #include "dshow_ids.h"
+#include "graph_parts.h"
 #include "result_block.h"
 #include "scale_bilinear.h"
 #include "source_image.h"
 #include "video_player.h"
 
 namespace {
-
-template <typename T>
-void ReleaseAndClear(T*& pointer) {
-  if (pointer) {
-    pointer->Release();
-    pointer = nullptr;
-  }
-}
 
 // A GMEM_FIXED block (its handle is its address), freed unless handed on.
 class FixedBlock {
@@ -60,16 +53,6 @@ public:
 private:
   HGLOBAL handle_;
   SIZE_T bytes_;
-};
-
-// Added to the second graph as Open adds them to the player's.
-struct DecoderRow {
-  const GUID* clsid;
-  const wchar_t* name;
-};
-constexpr DecoderRow kDecoders[] = {
-    {&dshow_ids::kClsidMpegVideoDecoder, L"Mpeg video decoder"},
-    {&dshow_ids::kClsidMpegAudioDecoder, L"Mpeg audio decoder"},
 };
 
 // Room for an image when the renderer will not tell its size: the native size at 32 bits
@@ -246,9 +229,17 @@ HGLOBAL VideoPlayer::CaptureFrame() {
                              static_cast<int32_t>(height));
   uint8_t* pixels = result.data() + capture::kResultHeaderBytes;
   std::memset(pixels, 0, layout.totalBytes - capture::kResultHeaderBytes);
-  if (!capture::ScaleBilinear24(intermediate.data(), frame.image.width, frame.image.height,
-                                3 * frame.image.width, pixels, static_cast<int32_t>(width),
-                                static_cast<int32_t>(height), layout.rowBytes, productTable))
+  if (!ScaleBilinear24(intermediate.data(), frame.image.width, frame.image.height,
+                       3 * frame.image.width, pixels, static_cast<int32_t>(width),
+                       static_cast<int32_t>(height), layout.rowBytes))
     return nullptr;
   return result.Release();
+}
+
+bool VideoPlayer::ScaleBilinear24(const uint8_t* source, int32_t sourceWidth,
+                                  int32_t sourceHeight, int32_t sourceRowBytes, uint8_t* dest,
+                                  int32_t destWidth, int32_t destHeight,
+                                  int32_t destRowBytes) const {
+  return capture::ScaleBilinear24(source, sourceWidth, sourceHeight, sourceRowBytes, dest,
+                                  destWidth, destHeight, destRowBytes, productTable);
 }
