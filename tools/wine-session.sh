@@ -65,5 +65,14 @@ else
   wine cmd.exe /c exit >>"$log" 2>&1 </dev/null
 fi
 
+# With no window manager on a private display, Wine waits up to 2 s for one at every hide or
+# destroy of a managed window; unmanaged windows skip that wait (and Wine draws their frames).
+x11_key='HKCU\Software\Wine\X11 Driver'
+if [ -n "$xvfb_pid" ]; then
+  wine reg add "$x11_key" /v Managed /t REG_SZ /d N /f >>"$log" 2>&1 </dev/null
+else
+  wine reg delete "$x11_key" /v Managed /f >>"$log" 2>&1 </dev/null
+fi
+
 export KX_WINE_SESSION="$state"
 "$@"
