@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "host_abi.h"
+#include "host_results.h"
 #include "registration_store.h"
 #include "value_store.h"
-#include "host_results.h"
 #include "xtra_abi.h"
 
 namespace kxhost {
@@ -126,7 +126,7 @@ class Host {
   KxResult CurrentMovie(HostMovie** out);
   KxResult MovieStageWindow(StageWindow** out);
   KxResult DescribeStage(StageWindowDescription* out);
-  HostObject<HostMovie>* Movie() { return &movie_; }
+  HostObject<HostMovie>* Movie() { return &movie_; }  // as an Xtra reaches them
   HostObject<StageWindow>* Stage() { return &stage_; }
   // The instances' own entries (word 0 of their header).
   KxResult QueryInstance(InstanceRecord* record, const KxGuid* iid, void** out);
