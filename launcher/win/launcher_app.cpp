@@ -4,6 +4,7 @@
 
 #include "frame.h"
 #include "launcher_dialog.h"
+#include "scoped_win.h"
 
 namespace kx {
 
@@ -47,7 +48,7 @@ bool LauncherApp::FindRunningProgram() {
 }
 
 InstallState LauncherApp::CheckInstallation() {
-  UniqueRegKey key;
+  win::UniqueRegKey key;
   // Read access is all the check needs; asking for full access would fail for a standard
   // user on a machine-wide key and report an installed title as not installed.
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, settings.regkey.c_str(), 0, KEY_READ, key.out()) !=
@@ -74,7 +75,7 @@ bool LauncherApp::InitInstance() {
     settingsFailed_ = true;
     return false;
   }
-  UniqueHandle mutex(CreateMutexA(nullptr, FALSE, settings.mutex.c_str()));
+  win::UniqueHandle mutex(CreateMutexA(nullptr, FALSE, settings.mutex.c_str()));
   const DWORD lastError = GetLastError();
   // A second launcher, or the running title holding the name, or a window of the title:
   // end without a word and without touching any window.
