@@ -12,8 +12,9 @@ LauncherApp theApp;
 
 namespace {
 
-// EnumWindows hands its callback no object of ours: the search lives here, process-wide,
-// and its window count is never reset (the bound covers every search of the process).
+// One search for the whole process, which the callback reaches directly (EnumWindows gets
+// context 0): its window count is never reset, so the bound covers every search the
+// process makes.
 RunningProgramSearch runningProgramSearch;
 
 BOOL CALLBACK ExamineWindow(HWND window, LPARAM) {

@@ -12,6 +12,7 @@
 #include "launcher_harness.h"
 #include "resource.h"
 #include "test_folder.h"
+#include "test_inf.h"
 #include "test_paths.h"
 
 namespace kx::test {
@@ -24,20 +25,20 @@ class LauncherDisc : public ::testing::Test {
  protected:
   void TearDown() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRegRoot); }
 
+  enum class Mutex { OfTheTest, NoLine };
+
   // Writes the disc; `keys` are the lines of the "[vernambrique]" section, to which a
-  // per-test registry key and mutex name are added unless given.
-  void MakeDisc(std::vector<std::string> keys, int pictureWidth = 640, int pictureHeight = 480) {
+  // program, a per-test registry key and (unless told otherwise) a per-test mutex name are
+  // added where the lines give none.
+  void MakeDisc(const std::vector<std::string>& keys, int pictureWidth = 640,
+                int pictureHeight = 480, Mutex mutex = Mutex::OfTheTest) {
     ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (disc / "Autorun.exe").c_str(), FALSE));
-    bool hasRegkey = false, hasMutex = false, hasProgram = false;
-    for (const std::string& k : keys) {
-      hasRegkey |= k.rfind("regkey", 0) == 0;
-      hasMutex |= k.rfind("mutex", 0) == 0;
-      hasProgram |= k.rfind("program", 0) == 0;
-    }
-    if (!hasProgram) keys.insert(keys.begin(), "program=Title.exe");
-    if (!hasRegkey) keys.push_back("regkey=" + RegKey());
-    if (!hasMutex) keys.push_back("mutex=" + MutexName());
-    ASSERT_TRUE(WriteBytes(disc / "autorun.inf", Inf(keys)));
+    std::string inf = Inf(keys);
+    const auto absent = [&](const char* key) { return !FindKeyValue(inf, key); };
+    if (absent("program")) inf = WithInfLine(inf, "program=Title.exe");
+    if (absent("regkey")) inf = WithInfLine(inf, "regkey=" + RegKey());
+    if (mutex == Mutex::OfTheTest && absent("mutex")) inf = WithInfLine(inf, "mutex=" + MutexName());
+    ASSERT_TRUE(WriteBytes(disc / "autorun.inf", inf));
     if (pictureWidth > 0) {
       ASSERT_TRUE(WriteBytes(disc / "Autorun.bmp", Bitmap(pictureWidth, pictureHeight)));
     }
