@@ -472,6 +472,7 @@ TEST_F(LauncherDisc, EnterStartsTheTargetInItsDirectoryAndEnds) {
   TempFolder install;
   ASSERT_TRUE(CopyFileA(StartProbeExe().c_str(), (install / "Title.exe").c_str(), FALSE));
   CreateDirectoryA((disc / "Install").c_str(), nullptr);
+  CreateDirectoryA((disc / "Mon Install").c_str(), nullptr);
   const struct {
     const char* name;
     std::vector<std::string> keys;
@@ -481,6 +482,8 @@ TEST_F(LauncherDisc, EnterStartsTheTargetInItsDirectoryAndEnds) {
       {"installer in a subfolder", {"installexe=Install\\Setup.exe"}, false,
        disc / "Install\\Setup.exe", disc / "Install"},
       {"installer beside the launcher", {}, false, disc / "Setup.exe", disc.path()},
+      {"installer in a folder with a blank", {"installexe=Mon Install\\Setup.exe"}, false,
+       disc / "Mon Install\\Setup.exe", disc / "Mon Install"},
       {"installed title", {}, true, install / "Title.exe", install.path()},
   };
   for (const auto& c : cases) {
@@ -498,10 +501,9 @@ TEST_F(LauncherDisc, EnterStartsTheTargetInItsDirectoryAndEnds) {
     ASSERT_TRUE(PressKey(launcher->tid(), VK_RETURN));
     EXPECT_EQ(launcher->WaitExit(), 0) << "the launcher ends after starting the target";
     EXPECT_EQ(StartedIn(c.probe), c.directory);
+    // The path alone, quoted whole: no arguments, and blanks in it split nothing.
     const std::string record = ReadBytes(c.probe + ".started");
-    const std::string commandLine = record.substr(record.find('\n') + 1);
-    EXPECT_EQ(commandLine.find(' ', commandLine.rfind(".exe")), std::string::npos)
-        << "no arguments: " << commandLine;
+    EXPECT_EQ(record.substr(record.find('\n') + 1), "\"" + c.probe + "\"\n");
   }
 }
 
