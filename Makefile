@@ -34,6 +34,7 @@ test-win32: win32
 	$(SESSION) $(WIN32_DIR)/wine -- ctest --preset win32 -j $(JOBS)
 
 disc: win32
+	@tools/disc-sizes.sh $(WIN32_DIR)/disc
 	@sample-disc/master-iso.sh $(WIN32_DIR)
 
 run: win32

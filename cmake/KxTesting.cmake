@@ -39,7 +39,8 @@ function(kx_add_gtest target)
 endfunction()
 
 # kx_add_deliverable(<target> [DIR <subdir of the disc>] [SUFFIX .x32])
-# Places a deliverable in the disc folder and has the import check cover it.
+# Places a deliverable in the disc folder, linked as a release ships it (kx_release_link),
+# and has the import check cover it.
 function(kx_add_deliverable target)
   cmake_parse_arguments(ARG "" "DIR;SUFFIX" "" ${ARGN})
   set(dir "${KX_DISC_DIR}")
@@ -52,6 +53,7 @@ function(kx_add_deliverable target)
   if(ARG_SUFFIX)
     set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "${ARG_SUFFIX}")
   endif()
+  kx_release_link(${target})
   set_property(GLOBAL APPEND PROPERTY KX_DELIVERABLES ${target})
 endfunction()
 
