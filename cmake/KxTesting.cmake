@@ -74,5 +74,7 @@ function(kx_finish_deliverables)
     endforeach()
     add_test(NAME deliverables.pe32_system_imports_only
       COMMAND "${KX_TOOLS_DIR}/check-pe-imports.sh" ${files})
+    add_test(NAME deliverables.release_stripped
+      COMMAND "${KX_TOOLS_DIR}/check-release-binaries.sh" ${files})
   endif()
 endfunction()

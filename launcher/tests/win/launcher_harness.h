@@ -74,11 +74,8 @@ inline bool PressKey(DWORD threadId, WORD key) {
   GUITHREADINFO info = {};
   info.cbSize = sizeof info;
   // The focus comes back to the dialog a moment after a message box it owns has closed.
-  for (int waited = 0;; waited += 20) {
-    if (GetGUIThreadInfo(threadId, &info) && info.hwndFocus) break;
-    if (waited >= 3000) return false;
-    Sleep(20);
-  }
+  if (!WaitUntil([&] { return GetGUIThreadInfo(threadId, &info) && info.hwndFocus; }, 3000))
+    return false;
   PostMessageA(info.hwndFocus, WM_KEYDOWN, key, 1);
   PostMessageA(info.hwndFocus, WM_KEYUP, key, 0xC0000001);
   return true;
