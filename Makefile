@@ -34,12 +34,11 @@ test-win32: win32
 	$(SESSION) $(WIN32_DIR)/wine -- ctest --preset win32 -j $(JOBS)
 
 disc: win32
-	@if [ -x sample-disc/master-iso.sh ]; then sample-disc/master-iso.sh $(WIN32_DIR); \
-	 else echo "disc folder: $(WIN32_DIR)/disc"; fi
+	@tools/disc-sizes.sh $(WIN32_DIR)/disc
+	@sample-disc/master-iso.sh $(WIN32_DIR)
 
 run: win32
-	@if [ -x sample-disc/run-demo.sh ]; then sample-disc/run-demo.sh $(WIN32_DIR); \
-	 else $(SESSION) --user-display $(WIN32_DIR)/wine -- tools/run-autorun.sh $(WIN32_DIR)/disc; fi
+	@sample-disc/run-demo.sh $(WIN32_DIR)
 
 bench: native win32
 	@tools/run-benches.sh $(NATIVE_DIR)
