@@ -26,46 +26,13 @@ namespace {
 const char kRegRoot[] = "Software\\KxLauncherFaults";
 const char kNotFound[] = "non trouv\xE9.";
 
-// A launcher process of the test's own, started quoted as AutoPlay does, optionally held
+// A launcher started quoted, as AutoPlay does, from another directory; optionally held
 // suspended so that the test can act between its creation and its first instruction.
-class Launcher {
- public:
-  Launcher(const std::string& exe, const std::string& cwd, bool suspended = false) {
-    std::string commandLine = "\"" + exe + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
-                       suspended ? CREATE_SUSPENDED : 0, nullptr, cwd.c_str(), &si, &pi))
-      info_ = win::UniqueProcessInfo(pi);
-  }
-  ~Launcher() {
-    if (running()) {
-      TerminateProcess(info_.process.get(), 99);  // our own child, by its handle
-      WaitForSingleObject(info_.process.get(), 5000);
-    }
-  }
-  Launcher(const Launcher&) = delete;
-  Launcher& operator=(const Launcher&) = delete;
-
-  bool started() const { return static_cast<bool>(info_.process); }
-  void Resume() const { ResumeThread(info_.thread.get()); }
-  DWORD pid() const { return info_.processId; }
-  DWORD tid() const { return info_.threadId; }
-  bool running() const {
-    return started() && WaitForSingleObject(info_.process.get(), 0) == WAIT_TIMEOUT;
-  }
-  // The exit status, or -1 while it still runs after `ms`.
-  long WaitExit(DWORD ms = 10000) const {
-    if (!started() || WaitForSingleObject(info_.process.get(), ms) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(info_.process.get(), &code);
-    return static_cast<long>(code);
-  }
-
- private:
-  win::UniqueProcessInfo info_;
-};
+using Launcher = testkit::ChildProcess;
+std::unique_ptr<Launcher> StartLauncher(const std::string& exe, const std::string& cwd,
+                                        bool suspended = false) {
+  return std::make_unique<Launcher>(exe, "\"" + exe + "\"", cwd, suspended ? CREATE_SUSPENDED : 0);
+}
 
 // The icon of a message box of another process, told by its colours on the screen (Wine
 // does not hand icons across processes): the error icon is red, the warning icon yellow.
@@ -190,7 +157,7 @@ class LauncherFaults : public ::testing::Test {
   }
 
   std::unique_ptr<Launcher> Start(bool suspended = false) {
-    auto launcher = std::make_unique<Launcher>(disc / "Autorun.exe", elsewhere.path(), suspended);
+    auto launcher = StartLauncher(disc / "Autorun.exe", elsewhere.path(), suspended);
     EXPECT_TRUE(launcher->started());
     return launcher;
   }
@@ -450,6 +417,18 @@ TEST_F(LauncherFaults, TwentyLaunchersAtOnceShowExactlyOneDialog) {
   }
 }
 
+// The name in use by an object of another kind: no mutex can be made under it (a null
+// handle), and the launcher ends without a word, as when the name is held.
+TEST_F(LauncherFaults, NameTakenByAnEventEndsSilently) {
+  MakeDisc();
+  win::UniqueHandle event(CreateEventA(nullptr, TRUE, FALSE, MutexName().c_str()));
+  ASSERT_TRUE(event);
+  auto launcher = Start();
+  const std::string observed = Follow(*launcher);
+  Row("mutex name taken by an event", Exit(0), observed);
+  EXPECT_EQ(observed, Exit(0));
+}
+
 // ---- the title's window appearing while the launcher starts ----
 
 LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -575,9 +554,9 @@ TEST(ReadOnlyDisc, ShowsTheDialogAndWritesNothing) {
   };
   const std::string before = listing();
   TempFolder elsewhere;
-  Launcher launcher(disc + "\\Autorun.exe", elsewhere.path());
-  ASSERT_TRUE(launcher.started());
-  const std::string observed = Follow(launcher, disc);
+  auto launcher = StartLauncher(disc + "\\Autorun.exe", elsewhere.path());
+  ASSERT_TRUE(launcher->started());
+  const std::string observed = Follow(*launcher, disc);
   const std::string expected = Then(DialogOf(320, 240, "Installer"), Exit(0));
   Row("read-only disc folder", expected, observed);
   EXPECT_EQ(observed, expected);
