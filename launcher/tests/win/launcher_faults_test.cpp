@@ -314,13 +314,18 @@ TEST_F(LauncherFaults, SettingsFileThatCannotBeReadEndsWithTheError) {
     DWORD access, share;  // how another process holds the file; 0, 0: it does not
     bool lockAll;         // and locks its whole content
     bool directory;       // autorun.inf is a directory
+    DWORD releaseMs;      // the other process lets go after this long; 0: it does not
     std::string expected;
   } cases[] = {
-      {"a directory", 0, 0, false, true, cannotOpen},
-      {"held open for reading without sharing", GENERIC_READ, 0, false, false, cannotOpen},
-      {"held open for writing, reading shared", GENERIC_WRITE, FILE_SHARE_READ, false, false, cannotOpen},
+      {"a directory", 0, 0, false, true, 0, cannotOpen},
+      {"held open for reading without sharing", GENERIC_READ, 0, false, false, 0, cannotOpen},
+      {"held open for writing, reading shared", GENERIC_WRITE, FILE_SHARE_READ, false, false, 0,
+       cannotOpen},
       {"locked whole by another process", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true,
-       false, cannotOpen},
+       false, 0, cannotOpen},
+      // As another launcher reads it: held alone for a moment, then let go.
+      {"held without sharing for 300 ms", GENERIC_READ, 0, false, false, 300,
+       Then(DialogOf(320, 240, "Installer"), Exit(0))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,6 +343,10 @@ TEST_F(LauncherFaults, SettingsFileThatCannotBeReadEndsWithTheError) {
       }
     }
     auto launcher = Start();
+    if (c.releaseMs) {
+      Sleep(c.releaseMs);
+      held.reset();
+    }
     const std::string observed = Follow(*launcher);
     Row(std::string("autorun.inf: ") + c.name, c.expected, observed);
     EXPECT_EQ(observed, c.expected);
