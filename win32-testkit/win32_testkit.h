@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scoped_win.h"
@@ -101,12 +102,17 @@ class ChildProcess {
  public:
   // `application` may be empty (the command line's first word then names the program).
   ChildProcess(const std::string& application, std::string commandLine,
-               const std::string& directory = {}) {
+               const std::string& directory = {})
+      : ChildProcess(application, std::move(commandLine), directory, 0) {}
+  // With process creation flags: CREATE_SUSPENDED holds it before its first instruction
+  // until Resume, so that several can be released together.
+  ChildProcess(const std::string& application, std::string commandLine,
+               const std::string& directory, DWORD creationFlags) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     if (CreateProcessA(application.empty() ? nullptr : application.c_str(), &commandLine[0],
-                       nullptr, nullptr, FALSE, 0, nullptr,
+                       nullptr, nullptr, FALSE, creationFlags, nullptr,
                        directory.empty() ? nullptr : directory.c_str(), &startup, &info))
       info_ = win::UniqueProcessInfo(info);
   }
@@ -120,6 +126,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool started() const { return static_cast<bool>(info_.process); }
+  void Resume() const { ResumeThread(info_.thread.get()); }
   DWORD pid() const { return info_.processId; }
   DWORD tid() const { return info_.threadId; }
   HANDLE handle() const { return info_.process.get(); }

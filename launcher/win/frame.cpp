@@ -29,8 +29,16 @@ void ShowMessage(HWND owner, const std::string& text, UINT icon) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  win::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0 /* no sharing */, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Launchers started together read the same file, each holding it alone for a moment:
+  // one that finds it held tries again for a while before it counts as unreadable.
+  constexpr DWORD kHeldWaitMs = 2000, kRetryMs = 10;
+  win::UniqueHandle file;
+  for (DWORD waited = 0;; waited += kRetryMs) {
+    file.reset(CreateFileA(path.c_str(), GENERIC_READ, 0 /* no sharing */, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file || GetLastError() != ERROR_SHARING_VIOLATION || waited >= kHeldWaitMs) break;
+    Sleep(kRetryMs);
+  }
   if (!file) return false;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||

@@ -19,7 +19,8 @@ std::string LoadResourceString(UINT id);
 void ShowMessage(HWND owner, const std::string& text, UINT icon);
 
 // The whole file, opened for reading with no sharing while it is open. False when it
-// cannot be opened or read completely.
+// cannot be opened or read completely; a file that another opener holds is tried again
+// for up to two seconds first.
 bool ReadWholeFile(const std::string& path, std::string& content);
 
 // True when a directory entry of that name exists.
