@@ -206,6 +206,7 @@ class Checker {
           "there is no readable autorun.inf at the disc's root: the launcher shows " +
               Quote(LauncherString(IDS_INF_NOT_FOUND)) + " and ends; put it beside Autorun.exe");
       r_.message = LauncherString(IDS_INF_NOT_FOUND);
+      for (const KeySpec& k : kKeys) r_.rows.push_back({k.name, false, false, 0, {}});
       Finish();
       return;
     }
@@ -644,7 +645,9 @@ class Checker {
     r_.installState =
         "unknown here: the native checker cannot read the Windows registry (the launcher "
         "reads HKEY_LOCAL_MACHINE\\" +
-        ShowAnsi(r_.settings.regkey == kRequired ? std::string("<regkey>") : r_.settings.regkey) +
+        ShowAnsi(r_.settings.regkey.empty() || r_.settings.regkey == kRequired
+                     ? std::string("<regkey>")
+                     : r_.settings.regkey) +
         ", value \"path\" or the default value, and looks for 'program' in that directory)";
     std::stable_sort(r_.findings.begin(), r_.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });

@@ -1,0 +1,191 @@
+// The checker against Autorun.exe under Wine: the same folder run through both, what the
+// checker prints is what the launcher shows (message, title, labels, sizes, places).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disc_folder.h"
+#include "launcher_harness.h"
+#include "report.h"
+#include "test_folder.h"
+
+namespace kx::check {
+namespace {
+
+using namespace kx::test;
+
+const char kRegRoot[] = "Software\\KxDiscCheckerTests";
+
+// A path of the build machine as Wine sees it: /a/b is Z:\a\b.
+std::string WinePath(std::string unixPath) {
+  for (char& c : unixPath)
+    if (c == '/') c = '\\';
+  return "Z:" + unixPath;
+}
+std::string AutorunExe() { return WinePath(KX_AUTORUN_EXE); }
+
+// What check-disc.exe prints for `dir`, run as its own process.
+std::string RunCheckDisc(const std::string& dir, const std::string& outFile, DWORD* status) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inherit, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return {};
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  std::string commandLine = "\"" + WinePath(KX_CHECK_DISC_EXE) + "\" --json --launcher-dir \"" +
+                            dir + "\\\\\" \"" + dir + "\"";
+  PROCESS_INFORMATION pi = {};
+  const BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+                                      0, nullptr, nullptr, &si, &pi);
+  CloseHandle(out);
+  if (!started) return {};
+  WaitForSingleObject(pi.hProcess, 30000);
+  GetExitCodeProcess(pi.hProcess, status);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  // Standard output is a text stream on Windows: each line ends with CR LF there. The
+  // report itself holds no CR (control bytes are escaped).
+  std::string printed = ReadBytes(outFile), lines;
+  for (char c : printed)
+    if (c != '\r') lines += c;
+  return lines;
+}
+
+struct ShownMessage {
+  std::string text;
+  UINT icon = 0;
+};
+
+ShownMessage Acknowledge(HWND box) {
+  ShownMessage m{MessageText(box), 0};
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitUntil([&] { return !IsWindow(box); }, 5000);
+  return m;
+}
+
+std::string Installed(const std::string& name) { return std::string(kRegRoot) + "\\" + name; }
+
+class CheckerAgainstLauncher : public ::testing::Test {
+ protected:
+  void TearDown() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRegRoot); }
+
+  // Runs both on the disc folder; `state` is the one the registry gives the launcher.
+  void Compare(InstallState state) {
+    FileSystemDisc folder(disc.path());
+    CheckOptions options;
+    options.launcherDirectory = disc.path() + "\\";
+    const DiscReport report = CheckDisc(folder, options);
+
+    // The printed report is the one checked here.
+    DWORD status = 99;
+    const std::string printed = RunCheckDisc(disc.path(), elsewhere / "report.json", &status);
+    EXPECT_EQ(printed, JsonReport(report, disc.path() + "/autorun.inf"));
+    EXPECT_EQ(long(status), report.ExitStatus());
+
+    ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (disc / "Autorun.exe").c_str(), FALSE));
+    LauncherProcess launcher(disc / "Autorun.exe", elsewhere.path());
+    ASSERT_TRUE(launcher.started());
+    if (!report.loaded) {
+      HWND box = launcher.WaitForMessageBox();
+      ASSERT_NE(box, nullptr) << "the checker predicts " << report.message;
+      EXPECT_EQ(Acknowledge(box).text, report.message);
+      EXPECT_EQ(launcher.WaitExit(), 1);
+      return;
+    }
+    ASSERT_TRUE(report.dialog);
+    const DialogPrediction& d = *report.dialog;
+    if (!d.pictureLoads) {
+      HWND box = launcher.WaitForMessageBox();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(Acknowledge(box).text, d.pictureMessage);
+    }
+    HWND dialog = launcher.WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The buttons are placed at the first erase of a dialog with a picture.
+    const ActionPrediction& action = d.actions[int(state)];
+    HWND actionButton = GetDlgItem(dialog, IDOK), quitButton = GetDlgItem(dialog, IDCANCEL);
+    EXPECT_TRUE(WaitUntil([&] {
+      const RECT a = ChildRect(dialog, actionButton);
+      return a.left == action.button.at.x && a.top == action.button.at.y;
+    }, 3000)) << "action button at " << ChildRect(dialog, actionButton).left << ", "
+              << ChildRect(dialog, actionButton).top;
+    EXPECT_EQ(WindowText(dialog), d.title);
+    EXPECT_EQ(WindowText(actionButton), action.button.label);
+    EXPECT_EQ(WindowText(quitButton), d.quit.label);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, d.clientWidth);
+    EXPECT_EQ(client.bottom, d.clientHeight);
+    const RECT q = ChildRect(dialog, quitButton);
+    EXPECT_EQ(q.left, d.quit.at.x);
+    EXPECT_EQ(q.top, d.quit.at.y);
+    EXPECT_EQ(q.right - q.left, d.buttonWidth);
+    EXPECT_EQ(q.bottom - q.top, d.buttonHeight);
+    ASSERT_TRUE(PressKey(launcher.tid(), VK_ESCAPE));
+    EXPECT_EQ(launcher.WaitExit(), 0);
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(WriteBytes(disc / name, bytes));
+  }
+
+  TempFolder disc;
+  TempFolder elsewhere;
+};
+
+// The sections and keys as an author may write them, traps included.
+TEST_F(CheckerAgainstLauncher, SameRecordAsTheLauncher) {
+  const struct {
+    const char* name;
+    std::string inf;
+    int pictureWidth, pictureHeight;  // 0: no picture
+  } cases[] = {
+      {"clean", Inf({"program=Title.exe", "regkey=" + Installed("clean"), "caption=Les Jardins",
+                     "mutex=KX_CHECKER_clean"}), 640, 480},
+      {"traps", "caption=First line\r\n[autorun]\r\nopen=Autorun.exe\r\ncaption=Autorun section\r\n"
+                "toplaunch=40\r\n[vernambrique]\r\nprogram=Title.exe\r\nregkey=" + Installed("traps") +
+                "\r\n quit=Indented\r\n;install=Commented\r\nlaunch=Lancer le jeu\r\n"
+                "caption=Second\r\nleftquit=30px\nleftlaunch=300\r\nmutex=KX_CHECKER_traps\r\n",
+       500, 300},
+      {"no picture", Inf({"program=Title.exe", "regkey=" + Installed("nopicture"),
+                          "bitmap=Images\\Fond.bmp", "mutex=KX_CHECKER_nopicture"}), 0, 0},
+      {"LF line ends", "[vernambrique]\nprogram=Title.exe\nregkey=K\n", 640, 480},
+      {"UTF-16", std::string("\xFF\xFE[\0v\0]\0\r\0\n\0", 12), 640, 480},
+      {"regkey empty", Inf({"program=Title.exe", "regkey="}), 640, 480},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveTree(disc.path());
+    CreateDirectoryA(disc.path().c_str(), nullptr);
+    Write("autorun.inf", c.inf);
+    Write("Setup.exe", "MZ");
+    if (c.pictureWidth) Write("Autorun.bmp", Bitmap(c.pictureWidth, c.pictureHeight));
+    Compare(InstallState::NotInstalled);
+  }
+}
+
+TEST_F(CheckerAgainstLauncher, InstalledTitleGetsTheLaunchLabel) {
+  TempFolder installed;
+  ASSERT_TRUE(WriteBytes(installed / "Title.exe", "MZ"));
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, Installed("installed").c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+  RegSetValueExA(key, "path", 0, REG_SZ, reinterpret_cast<const BYTE*>(installed.path().c_str()),
+                 DWORD(installed.path().size() + 1));
+  RegCloseKey(key);
+  Write("autorun.inf", Inf({"program=Title.exe", "regkey=" + Installed("installed"),
+                            "launch=Jouer", "mutex=KX_CHECKER_installed"}));
+  Write("Autorun.bmp", Bitmap(640, 480));
+  Compare(InstallState::Installed);
+}
+
+}  // namespace
+}  // namespace kx::check
