@@ -77,6 +77,8 @@ struct Line {
 };
 
 std::string Quote(std::string_view ansi) { return "'" + ShowAnsi(ansi) + "'"; }
+// A message box's text, which may itself hold quotes.
+std::string QuoteMessage(std::string_view ansi) { return "\"" + ShowAnsi(ansi) + "\""; }
 
 std::vector<Line> SplitLines(std::string_view text) {
   std::vector<Line> lines;
@@ -204,7 +206,7 @@ class Checker {
     if (!content) {
       Add(Severity::Error, 0, "no-autorun-inf",
           "there is no readable autorun.inf at the disc's root: the launcher shows " +
-              Quote(LauncherString(IDS_INF_NOT_FOUND)) + " and ends; put it beside Autorun.exe");
+              QuoteMessage(LauncherString(IDS_INF_NOT_FOUND)) + " and ends; put it beside Autorun.exe");
       r_.message = LauncherString(IDS_INF_NOT_FOUND);
       for (const KeySpec& k : kKeys) r_.rows.push_back({k.name, false, false, 0, {}});
       Finish();
@@ -223,6 +225,7 @@ class Checker {
     BuildRows(outcome);
     if (!utf16) {
       CheckLineEnds();
+      CheckSwallowedLines();
       CheckKeyLines();
     }
     CheckOutcome();
@@ -345,6 +348,21 @@ class Checker {
     }
   }
 
+  // A value runs to the next CR LF: a bare line feed or carriage return inside it takes
+  // the following line into the value.
+  void CheckSwallowedLines() {
+    for (const SettingRow& row : r_.rows) {
+      if (!row.read || !row.fromFile) continue;
+      const KeyHit hit = LocateKey(text_, row.key);
+      if (hit.value.find_first_of("\r\n") == std::string::npos) continue;
+      const int last = LineOf(lines_, hit.equals + hit.value.size());
+      Add(Severity::Warning, row.line, "value-runs-on",
+          "the value of '" + row.key + "' runs on to line " + std::to_string(last) +
+              ", since the launcher ends a value only at CR LF: it reads " + Quote(hit.value) +
+              "; save the file with Windows (CR LF) line ends");
+    }
+  }
+
   void CheckLineEnds() {
     int crlf = 0, other = 0, first = 0;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -455,7 +473,7 @@ class Checker {
       if (s.program == kRequired) line = RowLine("program");
       else if (s.regkey == kRequired) line = RowLine("regkey");
       Add(Severity::Error, line, "launcher-message",
-          "the launcher shows " + Quote(r_.message) + " and ends");
+          "the launcher shows " + QuoteMessage(r_.message) + " and ends");
     } else {
       const char* key = s.program == kRequired ? "program" : "regkey";
       Add(Severity::Error, RowLine(key), "required-bang",
@@ -489,13 +507,13 @@ class Checker {
     const LauncherSettings& s = r_.settings;
     CheckPath("installexe", s.installexe, true,
               "the action button of a player without the title shows " +
-                  Quote(ComposeMessage({IDS_NOT_FOUND, s.installexe,
+                  QuoteMessage(ComposeMessage({IDS_NOT_FOUND, s.installexe,
                                         LauncherMessage::Shape::QuotedThenLineBreak},
                                        LauncherString(IDS_NOT_FOUND))) +
                   " and starts nothing");
     CheckPath("bitmap", s.bitmap, true,
               "the launcher shows " +
-                  Quote(ComposeMessage({IDS_NOT_FOUND, s.bitmap, LauncherMessage::Shape::Quoted},
+                  QuoteMessage(ComposeMessage({IDS_NOT_FOUND, s.bitmap, LauncherMessage::Shape::Quoted},
                                        LauncherString(IDS_NOT_FOUND))) +
                   " and its dialog has no picture");
     CheckProgram();
@@ -570,7 +588,7 @@ class Checker {
       Add(Severity::Error, line, "bitmap-unloadable",
           Quote(value) + " cannot be loaded by Windows as a BMP (" + bitmap_.problem +
               "): the launcher shows " +
-              Quote(ComposeMessage({IDS_NOT_FOUND, full, LauncherMessage::Shape::Quoted},
+              QuoteMessage(ComposeMessage({IDS_NOT_FOUND, full, LauncherMessage::Shape::Quoted},
                                    LauncherString(IDS_NOT_FOUND))) +
               "; save it as a Windows BMP (24-bit, uncompressed)");
       return;

@@ -90,8 +90,8 @@ std::string HumanReport(const DiscReport& r, const std::string& infName) {
     out += "  quit         \"" + ShowAnsi(d.quit.label) + "\" at " + At(d.quit.at) + "\n";
     out += "  action       at " + At(d.actions[0].button.at) + ", by installation state:\n";
     for (const ActionPrediction& a : d.actions)
-      out += "    " + Pad(StateName(a.state), 17) + Pad("\"" + ShowAnsi(a.button.label) + "\"", 16) +
-             "starts " + ShowAnsi(a.target) + " in " +
+      out += "    " + Pad(StateName(a.state), 17) + Pad("\"" + ShowAnsi(a.button.label) + "\"", 15) +
+             " starts " + ShowAnsi(a.target) + " in " +
              (a.workingDirectory.empty() ? std::string("the current folder")
                                          : ShowAnsi(a.workingDirectory)) + "\n";
     out += "Running title: a window titled \"" + ShowAnsi(r.titleLookedFor) + "\" or the mutex " +

@@ -110,7 +110,7 @@ TEST(CheckDisc, EachTrapOnItsLine) {
        2},
       {"one LF line end", CrLf({"[autorun]", "open=Autorun.exe", "[vernambrique]", "program=Title.exe"}) +
                               "regkey=Software\\Test\n" + "mutex=TEST_MUTEX\r\n",
-       {{"mixed-line-ends", 5}, {"not-after-crlf", 6}}, 1},
+       {{"mixed-line-ends", 5}, {"value-runs-on", 5}, {"not-after-crlf", 6}}, 1},
       {"key on the first line", CrLf({"caption=Les Jardins", "[autorun]", "open=Autorun.exe",
                                       "[vernambrique]", "program=Title.exe", "regkey=Software\\Test"}),
        {{"first-line", 1}}, 1},

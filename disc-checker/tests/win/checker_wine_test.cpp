@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_metrics.h"
 #include "disc_folder.h"
 #include "launcher_harness.h"
 #include "report.h"
@@ -185,6 +186,48 @@ TEST_F(CheckerAgainstLauncher, InstalledTitleGetsTheLaunchLabel) {
                             "launch=Jouer", "mutex=KX_CHECKER_installed"}));
   Write("Autorun.bmp", Bitmap(640, 480));
   Compare(InstallState::Installed);
+}
+
+INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The widths and sizes the checker works with are the launcher dialog's own: its template
+// built from the launcher's resources, its buttons' font measured with GDI.
+TEST(DialogMetrics, MatchTheLauncherDialogUnderWine) {
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(102), nullptr,
+                                   &NoDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  const TemplatePixels t = TemplateInPixels();
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, t.clientWidth);
+  EXPECT_EQ(client.bottom, t.clientHeight);
+  HWND button = GetDlgItem(dialog, IDOK);
+  const RECT b = ChildRect(dialog, button);
+  EXPECT_EQ(b.right - b.left, t.buttonWidth);
+  EXPECT_EQ(b.bottom - b.top, t.buttonHeight);
+  EXPECT_EQ(b.left, t.action.x);
+  EXPECT_EQ(b.top, t.action.y);
+  const RECT q = ChildRect(dialog, GetDlgItem(dialog, IDCANCEL));
+  EXPECT_EQ(q.left, t.quit.x);
+  EXPECT_EQ(q.top, t.quit.y);
+
+  HDC dc = GetDC(button);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0)));
+  for (int c = 0x20; c < 0x100; ++c) {
+    const char ch = char(c);
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, &ch, 1, &size);
+    EXPECT_EQ(LabelWidth(std::string(1, ch)), size.cx) << "byte " << c;
+  }
+  // A whole label measures as the sum of its letters.
+  const std::string label = "R\xE9installer le jeu, Quitter";
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, label.data(), int(label.size()), &size);
+  EXPECT_EQ(LabelWidth(label), size.cx);
+  SelectObject(dc, previous);
+  ReleaseDC(button, dc);
+  DestroyWindow(dialog);
 }
 
 }  // namespace
