@@ -660,6 +660,23 @@ class Checker {
   }
 
   void Finish() {
+    if (r_.loaded && options_.installProbe) {
+      const InstallFinding found = options_.installProbe(r_.settings);
+      r_.installKnown = found.state;
+      r_.installDirectory = found.installDirectory;
+      const ActionPrediction& a = r_.dialog->actions[int(found.state)];
+      const char* name = found.state == InstallState::Installed        ? "installed"
+                         : found.state == InstallState::ProgramMissing ? "program missing"
+                                                                       : "not installed";
+      r_.installState = std::string(name) + " on this machine" +
+                        (found.installDirectory.empty()
+                             ? std::string()
+                             : " (the registry gives " + ShowAnsi(found.installDirectory) + ")") +
+                        ": the action button reads \"" + ShowAnsi(a.button.label) + "\" and starts " +
+                        ShowAnsi(ActionTarget(found.state, found.installDirectory, r_.settings));
+      SortFindings();
+      return;
+    }
     r_.installState =
         "unknown here: the native checker cannot read the Windows registry (the launcher "
         "reads HKEY_LOCAL_MACHINE\\" +
@@ -667,6 +684,10 @@ class Checker {
                      ? std::string("<regkey>")
                      : r_.settings.regkey) +
         ", value \"path\" or the default value, and looks for 'program' in that directory)";
+    SortFindings();
+  }
+
+  void SortFindings() {
     std::stable_sort(r_.findings.begin(), r_.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
   }

@@ -4,6 +4,7 @@
 #ifndef KX_DISC_CHECKER_DISC_CHECK_H
 #define KX_DISC_CHECKER_DISC_CHECK_H
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,7 +76,9 @@ struct DiscReport {
   std::vector<SettingRow> rows;   // the 14 keys in the launcher's order
   std::string titleLookedFor;     // the window title that marks a running title
   std::optional<DialogPrediction> dialog;  // when the launcher gets as far as its dialog
-  std::string installState;       // what can be said of it here
+  std::optional<InstallState> installKnown;  // when this machine could ask the registry
+  std::string installDirectory;   // what the registry gave, with its final backslash
+  std::string installState;       // what can be said of it here, for people
   std::vector<Finding> findings;  // by line, then by the order found
 
   int Count(Severity s) const;
@@ -83,8 +86,16 @@ struct DiscReport {
   int ExitStatus() const;
 };
 
+struct InstallFinding {
+  InstallState state = InstallState::NotInstalled;
+  std::string installDirectory;
+};
+
 struct CheckOptions {
   std::string launcherDirectory = "D:\\";  // the disc's root on the player's machine
+  // Asks this machine's registry and file system as the launcher does; unset where the
+  // registry cannot be read (the native build).
+  std::function<InstallFinding(const LauncherSettings&)> installProbe;
 };
 
 DiscReport CheckDisc(const DiscFolder& disc, const CheckOptions& options = {});

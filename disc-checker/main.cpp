@@ -6,10 +6,16 @@
 
 #include "disc_folder.h"
 #include "report.h"
+#ifdef KX_CHECK_REGISTRY
+#include "install_probe_win.h"
+#endif
 
 int main(int argc, char** argv) {
   bool json = false;
   kx::check::CheckOptions options;
+#ifdef KX_CHECK_REGISTRY
+  options.installProbe = &kx::check::ProbeInstallation;
+#endif
   std::string dir;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

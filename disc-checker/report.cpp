@@ -149,7 +149,12 @@ std::string JsonReport(const DiscReport& r, const std::string& infName) {
   } else {
     out += "  \"dialog\": null,\n";
   }
-  out += "  \"installState\": {\"known\": false, \"reason\": " + Json(r.installState) + "},\n";
+  if (r.installKnown)
+    out += "  \"installState\": {\"known\": true, \"state\": " + Json(StateName(*r.installKnown)) +
+           ", \"installDirectory\": " + JsonAnsi(r.installDirectory) + ", \"text\": " +
+           Json(r.installState) + "},\n";
+  else
+    out += "  \"installState\": {\"known\": false, \"text\": " + Json(r.installState) + "},\n";
   out += "  \"findings\": [";
   for (std::size_t i = 0; i < r.findings.size(); ++i) {
     const Finding& f = r.findings[i];

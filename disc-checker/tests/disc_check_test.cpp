@@ -190,7 +190,9 @@ TEST(CheckDisc, RecordSaysWhereEachValueComesFrom) {
   MemoryDisc disc = BaseDisc(CrLf(With({"caption=", "Quit = Fermer ", "leftquit=12px"})));
   disc.files["AUTORUN.BMP"] = disc.files["Autorun.bmp"];  // letter case does not matter
   disc.files.erase("Autorun.bmp");
-  const DiscReport r = CheckDisc(disc, {"E:\\Jeux\\"});
+  CheckOptions options;
+  options.launcherDirectory = "E:\\Jeux\\";
+  const DiscReport r = CheckDisc(disc, options);
   ASSERT_EQ(r.rows.size(), 14u);
   const struct { const char* key; const char* value; bool fromFile; int line; } rows[] = {
       {"program", "Title.exe", true, 5},   {"regkey", "Software\\Test", true, 6},

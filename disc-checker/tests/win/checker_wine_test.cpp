@@ -10,6 +10,7 @@
 
 #include "dialog_metrics.h"
 #include "disc_folder.h"
+#include "install_probe_win.h"
 #include "launcher_harness.h"
 #include "report.h"
 #include "test_folder.h"
@@ -83,7 +84,11 @@ class CheckerAgainstLauncher : public ::testing::Test {
     FileSystemDisc folder(disc.path());
     CheckOptions options;
     options.launcherDirectory = disc.path() + "\\";
+    options.installProbe = &ProbeInstallation;
     const DiscReport report = CheckDisc(folder, options);
+    if (report.loaded) {
+      EXPECT_EQ(report.installKnown, state);
+    }
 
     // The printed report is the one checked here.
     DWORD status = 99;
@@ -173,19 +178,29 @@ TEST_F(CheckerAgainstLauncher, SameRecordAsTheLauncher) {
   }
 }
 
-TEST_F(CheckerAgainstLauncher, InstalledTitleGetsTheLaunchLabel) {
-  TempFolder installed;
-  ASSERT_TRUE(WriteBytes(installed / "Title.exe", "MZ"));
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, Installed("installed").c_str(), 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-  RegSetValueExA(key, "path", 0, REG_SZ, reinterpret_cast<const BYTE*>(installed.path().c_str()),
-                 DWORD(installed.path().size() + 1));
-  RegCloseKey(key);
-  Write("autorun.inf", Inf({"program=Title.exe", "regkey=" + Installed("installed"),
-                            "launch=Jouer", "mutex=KX_CHECKER_installed"}));
-  Write("Autorun.bmp", Bitmap(640, 480));
-  Compare(InstallState::Installed);
+// Both ask the registry: a recorded directory with the program, and one without it.
+TEST_F(CheckerAgainstLauncher, SameInstallationState) {
+  const struct { const char* name; bool programThere; InstallState state; } cases[] = {
+      {"installed", true, InstallState::Installed},
+      {"missing", false, InstallState::ProgramMissing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder installed;
+    if (c.programThere) {
+      ASSERT_TRUE(WriteBytes(installed / "Title.exe", "MZ"));
+    }
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, Installed(c.name).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegSetValueExA(key, "path", 0, REG_SZ, reinterpret_cast<const BYTE*>(installed.path().c_str()),
+                   DWORD(installed.path().size() + 1));
+    RegCloseKey(key);
+    Write("autorun.inf", Inf({"program=Title.exe", "regkey=" + Installed(c.name), "launch=Jouer",
+                              "mutex=KX_CHECKER_" + std::string(c.name)}));
+    Write("Autorun.bmp", Bitmap(640, 480));
+    Compare(c.state);
+  }
 }
 
 INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
