@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -174,6 +175,29 @@ TEST(CheckDisc, EachTrapOnItsLine) {
     const DiscReport r = CheckDisc(disc);
     EXPECT_EQ(Codes(r), c.expected) << c.name << "\n" << HumanReport(r, "autorun.inf");
     EXPECT_EQ(r.ExitStatus(), c.status) << c.name;
+  }
+}
+
+// Whatever the file holds, the checker says something for every line it flags, and the
+// record is the launcher's.
+TEST(CheckDisc, AnyFileGivesAReport) {
+  std::mt19937 random(7);
+  const std::string pieces[] = {"\r\n", "\n", "\r", " ", "\t", "=", ";", "[vernambrique]",
+                                "[autorun]", "program", "regkey", "quit", "install", "installexe",
+                                "bitmap", "progam", "x", "!", "\xE9", "\xC3\xA9", "\x81",
+                                std::string(1, '\0'), "\xFF\xFE", "\xEF\xBB\xBF", "Autorun.bmp",
+                                "Setup.exe", "\\"};
+  for (int round = 0; round < 1500; ++round) {
+    std::string inf;
+    const int n = int(random() % 40);
+    for (int i = 0; i < n; ++i) inf += pieces[random() % std::size(pieces)];
+    const DiscReport r = CheckDisc(BaseDisc(inf));
+    LauncherSettings expected;
+    expected.launcherDirectory = "D:\\";
+    EXPECT_EQ(AssembleSettings(inf, expected).loaded, r.loaded);
+    EXPECT_EQ(r.ExitStatus() == 2, !r.loaded || r.Count(Severity::Error) > 0);
+    for (const Finding& f : r.findings) EXPECT_FALSE(f.text.empty());
+    EXPECT_FALSE(HumanReport(r, "autorun.inf").empty());
   }
 }
 

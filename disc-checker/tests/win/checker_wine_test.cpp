@@ -14,6 +14,7 @@
 #include "launcher_harness.h"
 #include "report.h"
 #include "test_folder.h"
+#include "win32_testkit.h"
 
 namespace kx::check {
 namespace {
@@ -242,6 +243,63 @@ TEST(DialogMetrics, MatchTheLauncherDialogUnderWine) {
   EXPECT_EQ(LabelWidth(label), size.cx);
   SelectObject(dc, previous);
   ReleaseDC(button, dc);
+  DestroyWindow(dialog);
+}
+
+// What the quit button shows of a label: the screen's pixels inside the button that the
+// label changes, by column. A label the checker lets pass stays off the 3-D frame and
+// the focus rectangle's inset; one it flags by a few pixels draws over them or is cut.
+TEST(DialogMetrics, LabelRoomIsWhatTheButtonShows) {
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(102), nullptr,
+                                   &NoDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  HWND button = GetDlgItem(dialog, IDCANCEL);
+  RECT onScreen;
+  GetWindowRect(button, &onScreen);
+  const int w = onScreen.right - onScreen.left;
+  auto shown = [&](const std::string& label) {
+    SetWindowTextA(button, label.c_str());
+    RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    kx::testkit::Pump(150);
+    return kx::testkit::ReadScreen(onScreen);
+  };
+  const std::vector<uint32_t> empty = shown("");
+  ASSERT_EQ(empty.size(), std::size_t(w) * (onScreen.bottom - onScreen.top));
+  // The outermost columns that differ from the empty button.
+  auto inked = [&](const std::vector<uint32_t>& image, int& left, int& right) {
+    left = w;
+    right = -1;
+    for (std::size_t i = 0; i < image.size(); ++i)
+      if (image[i] != empty[i]) {
+        left = std::min(left, int(i % w));
+        right = std::max(right, int(i % w));
+      }
+  };
+  const int room = LabelRoom(w);
+  const int margin = (w - room) / 2;
+  const struct { std::string label; bool fits; } cases[] = {
+      {"Quitter", true},
+      {"R\xE9installer", true},
+      {std::string(11, 'n') + "r", true},  // exactly the room
+      {std::string(13, 'n'), false},        // 2 x 4 pixels too wide
+      {"Installer le jeu maintenant", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(LabelWidth(c.label) <= room, c.fits);
+    const std::vector<uint32_t> image = shown(c.label);
+    ASSERT_EQ(image.size(), empty.size());
+    int left, right;
+    inked(image, left, right);
+    ASSERT_GE(right, left) << "the label shows";
+    if (c.fits) {
+      EXPECT_GE(left, margin);
+      EXPECT_LT(right, w - margin);
+    } else {
+      EXPECT_TRUE(left < margin || right >= w - margin) << left << ".." << right << " of " << w;
+    }
+  }
   DestroyWindow(dialog);
 }
 
