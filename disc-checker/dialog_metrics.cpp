@@ -51,6 +51,18 @@ int LabelWidth(std::string_view label) {
   return width;
 }
 
+std::string ShownLabel(std::string_view label) {
+  std::string shown;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if (label[i] == '&') {
+      if (i + 1 == label.size()) break;
+      ++i;
+    }
+    shown += label[i];
+  }
+  return shown;
+}
+
 int LabelRoom(int buttonWidth) { return buttonWidth - 2 * 3; }
 
 }  // namespace kx::check

@@ -3,6 +3,7 @@
 #ifndef KX_DISC_CHECKER_DIALOG_METRICS_H
 #define KX_DISC_CHECKER_DIALOG_METRICS_H
 
+#include <string>
 #include <string_view>
 
 #include "core/dialog_logic.h"
@@ -30,6 +31,10 @@ TemplatePixels TemplateInPixels();
 // Width in pixels of a label drawn in the dialog's font: the sum of the advance widths of
 // its Windows-1252 bytes (the font has no kerning in GDI's text extents).
 int LabelWidth(std::string_view label);
+
+// The text a button draws of its label: "&" marks the next letter to be underlined and
+// is not drawn itself, "&&" draws one "&".
+std::string ShownLabel(std::string_view label);
 
 // What a push button of `buttonWidth` shows without cutting its label: its width less the
 // default button's border, the 3-D frame and the focus rectangle's inset, 3 pixels a side.

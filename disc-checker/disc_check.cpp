@@ -376,7 +376,7 @@ class Checker {
     Add(Severity::Warning, first, crlf ? "mixed-line-ends" : "lf-line-ends",
         (crlf ? "mixed line ends: " + std::to_string(other) + " of " +
                     std::to_string(other + crlf) + " lines end without CR LF, the first here"
-              : std::string("the lines end with a line feed alone (Unix)")) +
+              : std::string("the lines end without CR LF (a line feed or a carriage return alone)")) +
             ": the launcher reads a key only on a line that follows CR LF; save the file with "
             "Windows (CR LF) line ends");
   }
@@ -519,6 +519,7 @@ class Checker {
     CheckProgram();
     CheckBitmap();
     CheckLabels();
+    CheckNumbers();
     // CreateMutexA refuses names longer than a path and backslashes outside the
     // namespace prefixes; the launcher then ends without a word.
     const std::string lowMutex = LowerAscii(s.mutex);
@@ -608,13 +609,48 @@ class Checker {
               " pixels: they overlap or pass the top and left edges");
   }
 
+  void CheckNumbers() {
+    for (const KeySpec& k : kKeys) {
+      if (!k.number) continue;
+      const KeyHit hit = LocateKey(text_, k.name);
+      if (hit.value.empty()) continue;
+      std::string_view v = TrimBlanks(hit.value);
+      if (!v.empty() && (v[0] == '+' || v[0] == '-')) v.remove_prefix(1);
+      if (v.empty() || v[0] < '0' || v[0] > '9')
+        Add(Severity::Warning, RowLine(k.name), "not-a-number",
+            std::string("'") + k.name + "' is " + Quote(hit.value) +
+                ", which holds no number: the launcher reads 0 and places the button itself; "
+                "give a number of pixels, or remove the line");
+    }
+  }
+
+  // A position past the picture's right or bottom edge, which the launcher pulls back.
+  void CheckPlaces(int W, int H, int w, int h) {
+    const LauncherSettings& s = r_.settings;
+    const struct { const char* key; int value, limit; } places[] = {
+        {"leftquit", s.leftquit, W - w}, {"topquit", s.topquit, H - h},
+        {"leftlaunch", s.leftlaunch, W - w}, {"toplaunch", s.toplaunch, H - h}};
+    for (const auto& p : places)
+      if (p.value > 0 && p.value > p.limit)
+        Add(Severity::Warning, RowLine(p.key), "position-clamped",
+            std::string("'") + p.key + "' " + std::to_string(p.value) + " passes the picture's " +
+                (p.key[0] == 'l' ? "right" : "bottom") + " edge for a button of " +
+                std::to_string(w) + " x " + std::to_string(h) + ": the launcher puts it at " +
+                std::to_string(p.limit) + "; give at most that");
+  }
+
   void CheckLabels() {
     const int room = LabelRoom(TemplateInPixels().buttonWidth);
     for (const char* key : {"quit", "launch", "install", "reinstall"}) {
       std::string label;
       for (std::size_t i = 0; i < std::size(kKeys); ++i)
         if (kKeys[i].name == std::string_view(key)) label = r_.rows[i].value;
-      const int width = LabelWidth(label);
+      const std::string shown = ShownLabel(label);
+      if (shown != label)
+        Add(Severity::Warning, RowLine(key), "label-ampersand",
+            std::string("'") + key + "' label " + Quote(label) + " shows as " + Quote(shown) +
+                " with the letter after '&' underlined; write '&&' for an ampersand");
+      const int width = LabelWidth(shown);
       if (width > room)
         Add(Severity::Warning, RowLine(key), "label-too-wide",
             std::string("'") + key + "' label " + Quote(label) + " is " + std::to_string(width) +
@@ -639,6 +675,7 @@ class Checker {
           LayoutButtons(d.clientWidth, d.clientHeight, t.buttonWidth, t.buttonHeight, s);
       quitAt = places.quit;
       actionAt = places.action;
+      CheckPlaces(d.clientWidth, d.clientHeight, t.buttonWidth, t.buttonHeight);
     } else {
       d.clientWidth = t.clientWidth;
       d.clientHeight = t.clientHeight;
