@@ -51,20 +51,24 @@ BmpInfo ReadBmpHeader(std::string_view file) {
                    " bytes, which Windows does not know");
   }
   if (width <= 0 || height == 0) return Refused("a picture without width or height");
-  if (planes != 1) return Refused("a BMP with " + std::to_string(planes) + " planes (Windows wants 1)");
+  if (planes != 1)
+    return Refused("a BMP with " + std::to_string(planes) + " planes (Windows wants 1)");
   const int bits = info.bitCount;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
     return Refused(std::to_string(bits) + " bits a pixel, which Windows does not draw");
   const bool rle = compression == 1 || compression == 2;
-  if (compression == 1 && bits != 8) return Refused("RLE8 compression on a picture that is not 8-bit");
-  if (compression == 2 && bits != 4) return Refused("RLE4 compression on a picture that is not 4-bit");
+  if (compression == 1 && bits != 8)
+    return Refused("RLE8 compression on a picture that is not 8-bit");
+  if (compression == 2 && bits != 4)
+    return Refused("RLE4 compression on a picture that is not 4-bit");
   if (compression == 3 && bits != 16 && bits != 32)
     return Refused("bit-field masks on a picture that is neither 16- nor 32-bit");
   if (compression == 4 || compression == 5)
     return Refused("a JPEG or PNG inside a BMP, which LoadImage does not decode");
   if (compression > 5) return Refused("an unknown BMP compression");
   if (rle && height < 0) return Refused("a top-down picture with RLE compression");
-  if (bits <= 8 && colorsUsed > (1u << bits)) return Refused("a palette larger than its bit depth allows");
+  if (bits <= 8 && colorsUsed > (1u << bits))
+    return Refused("a palette larger than its bit depth allows");
 
   const std::uint64_t rows = std::uint64_t(height < 0 ? -height : height);
   const std::uint64_t stride = ((std::uint64_t(width) * bits + 31) / 32) * 4;

@@ -27,7 +27,9 @@ constexpr unsigned char kWidths[224] = {
 };
 
 // MulDiv's rounding for the positive values of a template.
-int ScaleRounded(int units, int base, int divisor) { return (units * base + divisor / 2) / divisor; }
+int ScaleRounded(int units, int base, int divisor) {
+  return (units * base + divisor / 2) / divisor;
+}
 
 }  // namespace
 

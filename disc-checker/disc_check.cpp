@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "ansi_text.h"
@@ -206,7 +207,8 @@ class Checker {
     if (!content) {
       Add(Severity::Error, 0, "no-autorun-inf",
           "there is no readable autorun.inf at the disc's root: the launcher shows " +
-              QuoteMessage(LauncherString(IDS_INF_NOT_FOUND)) + " and ends; put it beside Autorun.exe");
+              QuoteMessage(LauncherString(IDS_INF_NOT_FOUND)) +
+              " and ends; put it beside Autorun.exe");
       r_.message = LauncherString(IDS_INF_NOT_FOUND);
       for (const KeySpec& k : kKeys) r_.rows.push_back({k.name, false, false, 0, {}});
       Finish();
@@ -262,7 +264,8 @@ class Checker {
   bool CheckEncoding() {
     const std::string_view all = content_;
     auto starts = [&](std::string_view bom) { return all.substr(0, bom.size()) == bom; };
-    // Two NULs among the first bytes of an ASCII-looking file mark UTF-16 without a mark.
+    // Four NULs among the first 64 bytes mark UTF-16 without a byte-order mark: the text
+    // of an autorun.inf holds none.
     std::size_t oddNuls = 0, evenNuls = 0;
     for (std::size_t i = 0; i < std::min<std::size_t>(all.size(), 64); ++i)
       if (all[i] == '\0') ++(i % 2 ? oddNuls : evenNuls);
@@ -283,12 +286,13 @@ class Checker {
       const int line = LineOf(lines_, nul);
       Add(Severity::Warning, line, "nul-byte",
           "a NUL byte: the launcher's text ends here, nothing after it is read" +
-              std::string(nul + 1 < content_.size() ? " (" + std::to_string(content_.size() - nul - 1) +
-                                                          " more bytes)"
-                                                    : "") +
+              std::string(nul + 1 < content_.size()
+                              ? " (" + std::to_string(content_.size() - nul - 1) + " more bytes)"
+                              : "") +
               "; remove it");
     }
-    for (std::size_t i = 0; i < lines_.size(); ++i) CheckBytes(int(i + 1), lines_[i], i == 0 && starts("\xEF\xBB\xBF") ? 3 : 0);
+    const std::size_t bom = starts("\xEF\xBB\xBF") ? 3 : 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) CheckBytes(int(i + 1), lines_[i], i ? 0 : bom);
     return false;
   }
 
@@ -376,7 +380,8 @@ class Checker {
     Add(Severity::Warning, first, crlf ? "mixed-line-ends" : "lf-line-ends",
         (crlf ? "mixed line ends: " + std::to_string(other) + " of " +
                     std::to_string(other + crlf) + " lines end without CR LF, the first here"
-              : std::string("the lines end without CR LF (a line feed or a carriage return alone)")) +
+              : std::string(
+                    "the lines end without CR LF (a line feed or a carriage return alone)")) +
             ": the launcher reads a key only on a line that follows CR LF; save the file with "
             "Windows (CR LF) line ends");
   }
@@ -511,11 +516,12 @@ class Checker {
                                         LauncherMessage::Shape::QuotedThenLineBreak},
                                        LauncherString(IDS_NOT_FOUND))) +
                   " and starts nothing");
-    CheckPath("bitmap", s.bitmap, true,
-              "the launcher shows " +
-                  QuoteMessage(ComposeMessage({IDS_NOT_FOUND, s.bitmap, LauncherMessage::Shape::Quoted},
-                                       LauncherString(IDS_NOT_FOUND))) +
-                  " and its dialog has no picture");
+    CheckPath(
+        "bitmap", s.bitmap, true,
+        "the launcher shows " +
+            QuoteMessage(ComposeMessage({IDS_NOT_FOUND, s.bitmap, LauncherMessage::Shape::Quoted},
+                                        LauncherString(IDS_NOT_FOUND))) +
+            " and its dialog has no picture");
     CheckProgram();
     CheckBitmap();
     CheckLabels();
@@ -530,7 +536,8 @@ class Checker {
           "'mutex' is " + std::to_string(s.mutex.size()) +
               " bytes long; Windows creates no mutex of a name longer than 259, and the "
               "launcher then ends without a word; shorten it");
-    } else if (slash != std::string::npos && !(prefixed && s.mutex.find('\\', slash + 1) == std::string::npos)) {
+    } else if (slash != std::string::npos &&
+               !(prefixed && s.mutex.find('\\', slash + 1) == std::string::npos)) {
       Add(Severity::Error, RowLine("mutex"), "mutex-backslash",
           "'mutex' holds a backslash, which Windows refuses in a mutex's name: the launcher "
           "then ends without a word; remove it");
@@ -709,7 +716,8 @@ class Checker {
                         (found.installDirectory.empty()
                              ? std::string()
                              : " (the registry gives " + ShowAnsi(found.installDirectory) + ")") +
-                        ": the action button reads \"" + ShowAnsi(a.button.label) + "\" and starts " +
+                        ": the action button reads \"" + ShowAnsi(a.button.label) +
+                        "\" and starts " +
                         ShowAnsi(ActionTarget(found.state, found.installDirectory, r_.settings));
       SortFindings();
       return;

@@ -17,7 +17,9 @@ bool FileSystemDisc::Exists() const {
 std::vector<std::string> FileSystemDisc::Files() const {
   std::vector<std::string> files;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec), end;
+  for (fs::recursive_directory_iterator
+           it(root_, fs::directory_options::skip_permission_denied, ec),
+       end;
        !ec && it != end; it.increment(ec)) {
     // Any directory entry counts for the launcher's file search; the checker reads files.
     std::string name = it->path().lexically_relative(root_).generic_string();

@@ -77,7 +77,10 @@ std::string HumanReport(const DiscReport& r, const std::string& infName) {
     out += "  " + Pad(row.key, 12) + Pad(row.read ? ShowAnsi(row.value) : "-", width + 2) +
            Source(row) + "\n";
   out += "\n";
-  out += "Message:       " + (r.message.empty() ? std::string("none") : "\"" + ShowAnsi(r.message) + "\" (error icon; the launcher ends)") + "\n";
+  out += "Message:       " +
+         (r.message.empty() ? std::string("none")
+                            : "\"" + ShowAnsi(r.message) + "\" (error icon; the launcher ends)") +
+         "\n";
   if (r.dialog) {
     const DialogPrediction& d = *r.dialog;
     out += "Dialog:        \"" + ShowAnsi(d.title) + "\", client area " +
@@ -90,10 +93,12 @@ std::string HumanReport(const DiscReport& r, const std::string& infName) {
     out += "  quit         \"" + ShowAnsi(d.quit.label) + "\" at " + At(d.quit.at) + "\n";
     out += "  action       at " + At(d.actions[0].button.at) + ", by installation state:\n";
     for (const ActionPrediction& a : d.actions)
-      out += "    " + Pad(StateName(a.state), 17) + Pad("\"" + ShowAnsi(a.button.label) + "\"", 15) +
-             " starts " + ShowAnsi(a.target) + " in " +
+      out += "    " + Pad(StateName(a.state), 17) +
+             Pad("\"" + ShowAnsi(a.button.label) + "\"", 15) + " starts " + ShowAnsi(a.target) +
+             " in " +
              (a.workingDirectory.empty() ? std::string("the current folder")
-                                         : ShowAnsi(a.workingDirectory)) + "\n";
+                                         : ShowAnsi(a.workingDirectory)) +
+             "\n";
     out += "Running title: a window titled \"" + ShowAnsi(r.titleLookedFor) + "\" or the mutex " +
            ShowAnsi(r.settings.mutex) + " keeps the launcher silent\n";
   }
@@ -112,7 +117,8 @@ std::string JsonReport(const DiscReport& r, const std::string& infName) {
   std::string out = "{\n  \"file\": " + Json(infName) + ",\n";
   out += "  \"launcherDirectory\": " + JsonAnsi(r.launcherDirectory) + ",\n";
   out += "  \"loaded\": " + std::string(r.loaded ? "true" : "false") + ",\n";
-  out += "  \"message\": " + (r.message.empty() ? std::string("null") : JsonAnsi(r.message)) + ",\n";
+  out +=
+      "  \"message\": " + (r.message.empty() ? std::string("null") : JsonAnsi(r.message)) + ",\n";
   out += "  \"settings\": [";
   for (std::size_t i = 0; i < r.rows.size(); ++i) {
     const SettingRow& row = r.rows[i];
@@ -135,8 +141,8 @@ std::string JsonReport(const DiscReport& r, const std::string& infName) {
            ", \"height\": " + std::to_string(d.clientHeight) + "}" +
            ",\n    \"button\": {\"width\": " + std::to_string(d.buttonWidth) +
            ", \"height\": " + std::to_string(d.buttonHeight) + "}" +
-           ",\n    \"quit\": {\"label\": " + JsonAnsi(d.quit.label) + ", \"at\": " + JsonPoint(d.quit.at) +
-           "},\n    \"action\": [";
+           ",\n    \"quit\": {\"label\": " + JsonAnsi(d.quit.label) +
+           ", \"at\": " + JsonPoint(d.quit.at) + "},\n    \"action\": [";
     for (int i = 0; i < 3; ++i) {
       const ActionPrediction& a = d.actions[i];
       out += std::string(i ? "," : "") + "\n      {\"state\": " + Json(StateName(a.state)) +

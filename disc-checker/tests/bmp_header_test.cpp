@@ -15,7 +15,9 @@ std::string Bmp(std::int32_t w, std::int32_t h, int bits = 24, std::uint32_t com
   const std::uint64_t stride = ((std::uint64_t(w < 0 ? 0 : w) * bits + 31) / 32) * 4;
   const std::uint64_t pixels = stride * std::uint64_t(h < 0 ? -h : h);
   std::string b(54 + palette + pixels, '\0');
-  auto put32 = [&](int at, std::uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i)); };
+  auto put32 = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
+  };
   auto put16 = [&](int at, std::uint16_t v) { b[at] = char(v); b[at + 1] = char(v >> 8); };
   b[0] = 'B';
   b[1] = 'M';

@@ -155,15 +155,21 @@ TEST_F(CheckerAgainstLauncher, SameRecordAsTheLauncher) {
     std::string inf;
     int pictureWidth, pictureHeight;  // 0: no picture
   } cases[] = {
-      {"clean", Inf({"program=Title.exe", "regkey=" + Installed("clean"), "caption=Les Jardins",
-                     "mutex=KX_CHECKER_clean"}), 640, 480},
-      {"traps", "caption=First line\r\n[autorun]\r\nopen=Autorun.exe\r\ncaption=Autorun section\r\n"
-                "toplaunch=40\r\n[vernambrique]\r\nprogram=Title.exe\r\nregkey=" + Installed("traps") +
-                "\r\n quit=Indented\r\n;install=Commented\r\nlaunch=Lancer le jeu\r\n"
-                "caption=Second\r\nleftquit=30px\nleftlaunch=300\r\nmutex=KX_CHECKER_traps\r\n",
+      {"clean",
+       Inf({"program=Title.exe", "regkey=" + Installed("clean"), "caption=Les Jardins",
+            "mutex=KX_CHECKER_clean"}),
+       640, 480},
+      {"traps",
+       "caption=First line\r\n[autorun]\r\nopen=Autorun.exe\r\ncaption=Autorun section\r\n"
+       "toplaunch=40\r\n[vernambrique]\r\nprogram=Title.exe\r\nregkey=" +
+           Installed("traps") +
+           "\r\n quit=Indented\r\n;install=Commented\r\nlaunch=Lancer le jeu\r\n"
+           "caption=Second\r\nleftquit=30px\nleftlaunch=300\r\nmutex=KX_CHECKER_traps\r\n",
        500, 300},
-      {"no picture", Inf({"program=Title.exe", "regkey=" + Installed("nopicture"),
-                          "bitmap=Images\\Fond.bmp", "mutex=KX_CHECKER_nopicture"}), 0, 0},
+      {"no picture",
+       Inf({"program=Title.exe", "regkey=" + Installed("nopicture"), "bitmap=Images\\Fond.bmp",
+            "mutex=KX_CHECKER_nopicture"}),
+       0, 0},
       {"LF line ends", "[vernambrique]\nprogram=Title.exe\nregkey=K\n", 640, 480},
       {"UTF-16", std::string("\xFF\xFE[\0v\0]\0\r\0\n\0", 12), 640, 480},
       {"regkey empty", Inf({"program=Title.exe", "regkey="}), 640, 480},
