@@ -37,8 +37,8 @@ test-win32: win32
 disc: win32 check-disc-tool
 	@rc=0; $(CHECK_DISC) $(WIN32_DIR)/disc || rc=$$?; \
 	 if [ $$rc -ge 2 ]; then echo "disc: check-disc found errors; nothing mastered" >&2; exit 1; fi
-	@if [ -x sample-disc/master-iso.sh ]; then sample-disc/master-iso.sh $(WIN32_DIR); \
-	 else echo "disc folder: $(WIN32_DIR)/disc"; fi
+	@tools/disc-sizes.sh $(WIN32_DIR)/disc
+	@sample-disc/master-iso.sh $(WIN32_DIR)
 
 # make check-disc [DIR=folder] [CHECK_ARGS=--json]: what Autorun.exe will make of a disc
 # folder (default: the sample disc). Its exit status: 0 clean, 1 warnings, 2 errors.
@@ -50,8 +50,7 @@ check-disc: check-disc-tool $(if $(DIR),,win32)
 	@$(CHECK_DISC) $(CHECK_ARGS) $(or $(DIR),$(WIN32_DIR)/disc)
 
 run: win32
-	@if [ -x sample-disc/run-demo.sh ]; then sample-disc/run-demo.sh $(WIN32_DIR); \
-	 else $(SESSION) --user-display $(WIN32_DIR)/wine -- tools/run-autorun.sh $(WIN32_DIR)/disc; fi
+	@sample-disc/run-demo.sh $(WIN32_DIR)
 
 bench: native win32
 	@tools/run-benches.sh $(NATIVE_DIR)

@@ -39,7 +39,8 @@ function(kx_add_gtest target)
 endfunction()
 
 # kx_add_deliverable(<target> [DIR <subdir of the disc>] [SUFFIX .x32])
-# Places a deliverable in the disc folder and has the import check cover it.
+# Places a deliverable in the disc folder, linked as a release ships it (kx_release_link),
+# and has the import check cover it.
 function(kx_add_deliverable target)
   cmake_parse_arguments(ARG "" "DIR;SUFFIX" "" ${ARGN})
   set(dir "${KX_DISC_DIR}")
@@ -52,6 +53,7 @@ function(kx_add_deliverable target)
   if(ARG_SUFFIX)
     set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "${ARG_SUFFIX}")
   endif()
+  kx_release_link(${target})
   set_property(GLOBAL APPEND PROPERTY KX_DELIVERABLES ${target})
 endfunction()
 
@@ -72,5 +74,7 @@ function(kx_finish_deliverables)
     endforeach()
     add_test(NAME deliverables.pe32_system_imports_only
       COMMAND "${KX_TOOLS_DIR}/check-pe-imports.sh" ${files})
+    add_test(NAME deliverables.release_stripped
+      COMMAND "${KX_TOOLS_DIR}/check-release-binaries.sh" ${files})
   endif()
 endfunction()

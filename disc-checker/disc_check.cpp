@@ -215,7 +215,7 @@ class Checker {
       return;
     }
     content_ = *content;
-    text_ = std::string_view(content_).substr(0, content_.find('\0'));
+    text_ = SettingsText(content_);
     const SettingsOutcome outcome = AssembleSettings(content_, r_.settings);
     r_.loaded = outcome.loaded;
     if (outcome.message.stringId != 0)

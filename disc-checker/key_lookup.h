@@ -1,4 +1,4 @@
-// Where the launcher's key lookup finds a key, asked of the launcher's own ReadKey.
+// Where the launcher's key lookup finds a key: the offset that a report turns into a line.
 #ifndef KX_DISC_CHECKER_KEY_LOOKUP_H
 #define KX_DISC_CHECKER_KEY_LOOKUP_H
 

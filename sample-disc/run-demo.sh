@@ -23,11 +23,12 @@ mode=$3
 log="$KX_WINE_SESSION/autorun.out"
 cd "$disc"
 
-# A value of the disc's autorun.inf (enough for our own disc's plain lines), as UTF-8 text
-# for the command lines that Wine turns back into the ANSI code page.
+# A value of the disc's autorun.inf as the launcher reads it (the probe asks the launcher's
+# own lookup), as UTF-8 text for the command lines that Wine turns back into the ANSI code
+# page. Wine's output goes to a file: a pipe could be held open by a Wine service process.
 inf_value() {
-  tr -d '\r' 2>/dev/null <"$disc/autorun.inf" | sed -n "s/^$1[[:space:]]*=[[:space:]]*//Ip" |
-    head -1 | iconv -f CP1252 -t UTF-8
+  wine "$probe" inf autorun.inf "$1" >"$KX_WINE_SESSION/inf-value.out" 2>/dev/null </dev/null
+  tr -d '\r' <"$KX_WINE_SESSION/inf-value.out" | iconv -f CP1252 -t UTF-8
 }
 
 if [ "$mode" = display ]; then

@@ -33,6 +33,22 @@ class UniqueHandle {
   HANDLE h_;
 };
 
+// Owns one search handle of FindFirstFile; INVALID_HANDLE_VALUE means none.
+class UniqueFind {
+ public:
+  explicit UniqueFind(HANDLE find = INVALID_HANDLE_VALUE) : find_(find) {}
+  ~UniqueFind() {
+    if (*this) FindClose(find_);
+  }
+  UniqueFind(const UniqueFind&) = delete;
+  UniqueFind& operator=(const UniqueFind&) = delete;
+  HANDLE get() const { return find_; }
+  explicit operator bool() const { return find_ != INVALID_HANDLE_VALUE && find_ != nullptr; }
+
+ private:
+  HANDLE find_;
+};
+
 // The two handles CreateProcess hands back, closed together.
 struct UniqueProcessInfo {
   UniqueHandle process;

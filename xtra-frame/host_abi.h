@@ -1,5 +1,6 @@
 #pragma once
-// The binary contract between the Director host and an Xtra module.
+// The binary contract between the Director host and an Xtra module: the host's side.
+// xtra_abi.h holds the module's side (its exports and the interfaces the host calls).
 //
 // Every host interface is a COM-style object: its first field points at a table of
 // operations, and every operation takes the object itself first. Entries 0 to 2 are
@@ -12,6 +13,10 @@
 // terminating zero included (a 32-byte buffer receives at most 31 characters).
 // Host values are 8-byte opaque blobs copied by value; they go in by pointer and come
 // out through a pointer. No C++ type and no exception crosses this boundary.
+//
+// Threads: every call in both directions is made on the host's one thread, the thread
+// that loaded the module. An Xtra calls the host from inside the host's calls to it (or
+// from a window procedure of that thread), never from a thread of its own.
 #include <cstddef>
 #include <cstdint>
 
@@ -64,8 +69,11 @@ struct KxUnknown {
 struct HostAllocator;
 struct HostAllocatorOps {
   KX_UNKNOWN_OPS(HostAllocator);
-  void*(KX_CALL* allocate)(HostAllocator* self, uint32_t size);  // 3: null when out of memory
-  void(KX_CALL* free)(HostAllocator* self, void* block);         // 4
+  // 3: a block of `size` bytes, the caller's until it frees it (or hands it to the host,
+  // as DllGetClassInfo's list); null when out of memory.
+  void*(KX_CALL* allocate)(HostAllocator* self, uint32_t size);
+  // 4: gives back a block this allocator handed out, once.
+  void(KX_CALL* free)(HostAllocator* self, void* block);
 };
 struct HostAllocator {
   const HostAllocatorOps* ops;
@@ -74,9 +82,12 @@ struct HostAllocator {
 // --- HostServices: the way to every other host interface.
 struct HostServices;
 struct HostServicesOps {
-  KX_UNKNOWN_OPS(HostServices);  // 0: query gives 0 and the interface
+  // 0: query gives 0 and the interface, with one reference for the caller; or a failure
+  // and null in *out.
+  KX_UNKNOWN_OPS(HostServices);
   // 3: the host creates an instance of one of its classes (or of an Xtra's) and hands
-  // out the given interface of it.
+  // out the given interface of it, with one reference; that interface alone then keeps
+  // the instance alive. On failure *out is null.
   KxResult(KX_CALL* createInstance)(HostServices* self, const KxGuid* classId,
                                     const KxGuid* iid, void** out);
 };
@@ -85,6 +96,8 @@ struct HostServices {
 };
 
 // --- HostValues {151A5780-32BD-11D0-8151-00AA005F3C08}: symbols and value conversion.
+// Texts and values going in are lent for the call; the host copies what it keeps. A null
+// pointer is refused with a failure, never followed.
 struct HostValues;
 struct HostValuesOps {
   KX_UNKNOWN_OPS(HostValues);
@@ -122,7 +135,8 @@ struct RegistrationDictionaryOps {
   void* unused3;
   void* unused4;
   void* unused5;
-  // 6: stores one entry; type 9 is zero-terminated text, for which size 0 means its length.
+  // 6: stores one entry, copying `value` (and `key`), both lent for the call; type 9 is
+  // zero-terminated text, for which size 0 means its length.
   KxResult(KX_CALL* put)(RegistrationDictionary* self, uint32_t typeCode, const void* value,
                          uint32_t size, const char* key);
 };
@@ -139,7 +153,8 @@ struct RegistrationCacheOps {
   void* unused5;
   void* unused6;
   // 7: adds an entry for (class, interface) under the module's dictionary and hands out
-  // that entry's dictionary. The Xtra does not release it: it stays the cache's.
+  // that entry's dictionary, for use during the Register call that was given the cache.
+  // The Xtra does not release it: it stays the cache's.
   KxResult(KX_CALL* addRegistryEntry)(RegistrationCache* self, void* xtraDictionary,
                                       const KxGuid* classId, const KxGuid* iid,
                                       RegistrationDictionary** out);
@@ -152,7 +167,7 @@ struct RegistrationCache {
 struct StageWindowDescription {
   int32_t kind;     // 1: `handle` is a Windows window handle
   uint32_t unread;  // the host's; never read by the Xtras
-  void* handle;
+  void* handle;     // the host's window, which an Xtra may parent windows to, not destroy
 };
 
 struct StageWindow;
@@ -160,7 +175,8 @@ struct StageWindowOps {
   KX_UNKNOWN_OPS(StageWindow);
   void* unused3;
   void* unused4;
-  KxResult(KX_CALL* describe)(StageWindow* self, StageWindowDescription* out);  // 5
+  // 5: 0 and the description written; a failure, and nothing written, with no stage.
+  KxResult(KX_CALL* describe)(StageWindow* self, StageWindowDescription* out);
 };
 struct StageWindow {
   const StageWindowOps* ops;
@@ -170,7 +186,8 @@ struct HostMovie;
 struct HostMovieOps {
   KX_UNKNOWN_OPS(HostMovie);
   void* unused3[16];                                                        // 3 to 18
-  KxResult(KX_CALL* stageWindow)(HostMovie* self, StageWindow** out);       // 19
+  // 19: the movie's stage, with one reference for the caller.
+  KxResult(KX_CALL* stageWindow)(HostMovie* self, StageWindow** out);
 };
 struct HostMovie {
   const HostMovieOps* ops;
@@ -182,7 +199,8 @@ struct PlayerServicesOps {
   void* unused3;
   void* unused4;
   void* unused5;
-  KxResult(KX_CALL* currentMovie)(PlayerServices* self, HostMovie** out);  // 6
+  // 6: the movie playing, with one reference for the caller.
+  KxResult(KX_CALL* currentMovie)(PlayerServices* self, HostMovie** out);
 };
 struct PlayerServices {
   const PlayerServicesOps* ops;
@@ -191,22 +209,17 @@ struct PlayerServices {
 // --- What the host puts at the start of every class instance it allocates.
 // Words 1, 4 and 5 are the host's own; the Xtras never read them.
 struct InstanceHeader {
-  const KxUnknownOps* ops;   // 0: the instance's own query, add reference, release
+  // 0: the instance's own query, add reference and release, the host's. Query answers the
+  // interfaces the class lists; the last release destroys the instance.
+  const KxUnknownOps* ops;
   void* hostWord1;
-  HostServices* services;    // 2
-  HostAllocator* allocator;  // 3
+  // 2 and 3: lent, not counted. Valid for the instance's whole life, never null; the Xtra
+  // neither adds references to them nor releases them. Interfaces queried from `services`
+  // are counted as usual.
+  HostServices* services;
+  HostAllocator* allocator;
   void* hostWord4;
   void* hostWord5;
-};
-
-// --- A scripting call: method selector, result and arguments.
-struct CallRecord {
-  uint32_t hostWord0;
-  uint32_t hostWord1;
-  int32_t methodSelector;  // byte 8: the message table's method line, "new" being 0
-  HostValue result;        // byte 12
-  uint32_t hostWord5;      // byte 20
-  HostValue* arguments;    // byte 24
 };
 
 // Well-known interface IDs.
@@ -234,9 +247,6 @@ static_assert(KX_SLOT(RegistrationCacheOps, addRegistryEntry) == 7, "");
 static_assert(KX_SLOT(StageWindowOps, describe) == 5, "");
 static_assert(KX_SLOT(HostMovieOps, stageWindow) == 19, "");
 static_assert(KX_SLOT(PlayerServicesOps, currentMovie) == 6, "");
-static_assert(offsetof(CallRecord, methodSelector) == 8, "");
-static_assert(offsetof(CallRecord, result) == 12, "");
-static_assert(offsetof(CallRecord, arguments) == 24, "");
 #if defined(__i386__)
 static_assert(sizeof(InstanceHeader) == 24, "the host's 24-byte instance header");
 #endif

@@ -10,6 +10,7 @@
 
 #include "launcher_harness.h"
 #include "test_folder.h"
+#include "test_inf.h"
 #include "test_paths.h"
 
 namespace {

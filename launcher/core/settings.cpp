@@ -30,37 +30,42 @@ std::string LauncherDirectory(std::string_view commandLine) {
   return dir;
 }
 
-std::string ReadKey(std::string_view text, std::string_view key, std::string_view defaultValue,
-                    LauncherMessage* missing) {
+std::optional<KeyValuePlace> FindKeyValue(std::string_view text, std::string_view key) {
   // Keys never hold "=", which lets one forward scan from the end of the key stand for
   // "the first '=' at or after the key, with only white space between": the whole lookup
   // stays linear even on a file of several megabytes full of near-misses.
   const std::string lowText = LowerAscii(text);
   const std::string lowKey = LowerAscii(key);
   const std::size_t lastEquals = lowText.rfind('=');
-  std::string value;
-  bool found = false;
-  if (!lowKey.empty()) {
-    for (std::size_t d = lowText.find(lowKey); d != std::string::npos;
-         d = lowText.find(lowKey, d + 1)) {
-      if (d < 2 || lowText[d - 2] != '\r' || lowText[d - 1] != '\n') continue;
-      if (lastEquals == std::string::npos || lastEquals < d) break;  // no "=" left: absent
-      std::size_t e = d + lowKey.size();
-      while (e < lowText.size() && IsBlank(lowText[e])) ++e;
-      if (e >= lowText.size() || lowText[e] != '=') continue;
-      const std::size_t start = e + 1;
-      std::size_t end = text.find("\r\n", e);
-      if (end == std::string_view::npos) end = text.size();
-      value = std::string(TrimBlanks(text.substr(start, end - start)));
-      found = true;
-      break;
-    }
+  if (lowKey.empty()) return std::nullopt;
+  for (std::size_t d = lowText.find(lowKey); d != std::string::npos;
+       d = lowText.find(lowKey, d + 1)) {
+    if (d < 2 || lowText[d - 2] != '\r' || lowText[d - 1] != '\n') continue;
+    if (lastEquals == std::string::npos || lastEquals < d) break;  // no "=" left: absent
+    std::size_t e = d + lowKey.size();
+    while (e < lowText.size() && IsBlank(lowText[e])) ++e;
+    if (e >= lowText.size() || lowText[e] != '=') continue;
+    std::size_t end = text.find("\r\n", e);
+    if (end == std::string_view::npos) end = text.size();
+    return KeyValuePlace{e + 1, end};
   }
-  if (found && !value.empty()) return value;
+  return std::nullopt;
+}
+
+std::string ReadKey(std::string_view text, std::string_view key, std::string_view defaultValue,
+                    LauncherMessage* missing) {
+  if (const auto place = FindKeyValue(text, key)) {
+    const std::string_view value = TrimBlanks(text.substr(place->begin, place->end - place->begin));
+    if (!value.empty()) return std::string(value);
+  }
   if (defaultValue == kRequired && missing) {
     *missing = {IDS_KEY_NOT_FOUND, std::string(key), LauncherMessage::Shape::Quoted};
   }
   return std::string(defaultValue);
+}
+
+std::string_view SettingsText(std::string_view fileContent) {
+  return fileContent.substr(0, fileContent.find('\0'));
 }
 
 std::int32_t LeadingInteger(std::string_view value) {
@@ -82,9 +87,7 @@ std::int32_t LeadingInteger(std::string_view value) {
 }
 
 SettingsOutcome AssembleSettings(std::string_view fileContent, LauncherSettings& s) {
-  // The file is a NUL-terminated byte string: a UTF-16 file ends after its first byte.
-  const std::size_t nul = fileContent.find('\0');
-  const std::string_view text = fileContent.substr(0, nul);
+  const std::string_view text = SettingsText(fileContent);
   SettingsOutcome outcome;
   if (LowerAscii(text).find("[vernambrique]") == std::string::npos) {
     outcome.message = {IDS_NO_SECTION, {}, LauncherMessage::Shape::Plain};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,17 @@ std::string LauncherDirectory(std::string_view commandLine);
 // (if given) receives the message that names the key.
 std::string ReadKey(std::string_view text, std::string_view key, std::string_view defaultValue,
                     LauncherMessage* missing = nullptr);
+
+// Where ReadKey finds `key`'s value: the bytes after the "=" up to the line's CR LF (or the
+// end of the text), blanks included. Empty when the key is absent.
+struct KeyValuePlace {
+  std::size_t begin = 0, end = 0;
+};
+std::optional<KeyValuePlace> FindKeyValue(std::string_view text, std::string_view key);
+
+// What the lookups see of a file: its bytes up to the first NUL (a UTF-16 file ends after
+// its first byte).
+std::string_view SettingsText(std::string_view fileContent);
 
 // Optional white space, an optional sign, decimal digits; 0 without digits. Values beyond
 // the 32-bit range saturate instead of wrapping.

@@ -18,9 +18,9 @@ enum class InstallState { NotInstalled = 0, Installed = 1, ProgramMissing = 2 };
 // shows is titled the same way. An empty result matches no window.
 std::string TitleLookedFor(std::string_view program);
 
-// The search over top-level windows. The window-enumeration callback has no context, so
-// the launcher keeps one of these process-wide; `examined` is never reset, which bounds
-// the whole search (repeats included) to kWindowLimit windows.
+// The search over top-level windows. The launcher keeps one of these process-wide, and
+// `examined` is never reset, which bounds the whole search (repeats included) to
+// kWindowLimit windows.
 struct RunningProgramSearch {
   static constexpr int kWindowLimit = 200;
   std::string lookedFor;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "scoped_win.h"
+
 namespace kx {
 
 std::string AppTitle() {
@@ -27,7 +29,7 @@ void ShowMessage(HWND owner, const std::string& text, UINT icon) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0 /* no sharing */, nullptr,
+  win::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0 /* no sharing */, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   LARGE_INTEGER size;
@@ -52,10 +54,7 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
 
 bool FindFile(const std::string& path) {
   WIN32_FIND_DATAA data;
-  const HANDLE find = FindFirstFileA(path.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  FindClose(find);
-  return true;
+  return static_cast<bool>(win::UniqueFind(FindFirstFileA(path.c_str(), &data)));
 }
 
 }  // namespace kx

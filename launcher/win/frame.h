@@ -1,5 +1,5 @@
 // The launcher's small application frame: what the program needs of a class library
-// (application title, message box, file access, file search) and owners for handles.
+// (application title, message box, file access, file search).
 #ifndef KX_LAUNCHER_FRAME_H
 #define KX_LAUNCHER_FRAME_H
 
@@ -24,39 +24,6 @@ bool ReadWholeFile(const std::string& path, std::string& content);
 
 // True when a directory entry of that name exists.
 bool FindFile(const std::string& path);
-
-// Owns one kernel handle; null and INVALID_HANDLE_VALUE mean none.
-class UniqueHandle {
- public:
-  explicit UniqueHandle(HANDLE h = nullptr) : h_(h) {}
-  ~UniqueHandle() { reset(); }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-  void reset(HANDLE h = nullptr) {
-    if (*this) CloseHandle(h_);
-    h_ = h;
-  }
-
- private:
-  HANDLE h_;
-};
-
-class UniqueRegKey {
- public:
-  UniqueRegKey() = default;
-  ~UniqueRegKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  UniqueRegKey(const UniqueRegKey&) = delete;
-  UniqueRegKey& operator=(const UniqueRegKey&) = delete;
-  HKEY* out() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 }  // namespace kx
 

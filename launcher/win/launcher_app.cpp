@@ -4,6 +4,7 @@
 
 #include "frame.h"
 #include "launcher_dialog.h"
+#include "scoped_win.h"
 
 namespace kx {
 
@@ -11,8 +12,9 @@ LauncherApp theApp;
 
 namespace {
 
-// EnumWindows hands its callback no object of ours: the search lives here, process-wide,
-// and its window count is never reset (the bound covers every search of the process).
+// One search for the whole process, which the callback reaches directly (EnumWindows gets
+// context 0): its window count is never reset, so the bound covers every search the
+// process makes.
 RunningProgramSearch runningProgramSearch;
 
 BOOL CALLBACK ExamineWindow(HWND window, LPARAM) {
@@ -47,7 +49,7 @@ bool LauncherApp::FindRunningProgram() {
 }
 
 InstallState LauncherApp::CheckInstallation() {
-  UniqueRegKey key;
+  win::UniqueRegKey key;
   // Read access is all the check needs; asking for full access would fail for a standard
   // user on a machine-wide key and report an installed title as not installed.
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, settings.regkey.c_str(), 0, KEY_READ, key.out()) !=
@@ -74,7 +76,7 @@ bool LauncherApp::InitInstance() {
     settingsFailed_ = true;
     return false;
   }
-  UniqueHandle mutex(CreateMutexA(nullptr, FALSE, settings.mutex.c_str()));
+  win::UniqueHandle mutex(CreateMutexA(nullptr, FALSE, settings.mutex.c_str()));
   const DWORD lastError = GetLastError();
   // A second launcher, or the running title holding the name, or a window of the title:
   // end without a word and without touching any window.

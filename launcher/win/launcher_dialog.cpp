@@ -13,11 +13,6 @@ LauncherDialog::LauncherDialog(const LauncherApp& app, const ProcessCalls& calls
       calls_(calls),
       icon_(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_AUTORUN))) {}
 
-LauncherDialog::~LauncherDialog() {
-  // OnDestroy deletes the picture; this covers a dialog whose window was never made.
-  if (background_) DeleteObject(background_);
-}
-
 BOOL LauncherDialog::OnInitDialog() {
   quitButton_ = GetDlgItem(hwnd(), IDC_QUIT);
   actionButton_ = GetDlgItem(hwnd(), IDC_ACTION);
@@ -29,8 +24,8 @@ BOOL LauncherDialog::OnInitDialog() {
   SetWindowTextA(actionButton_, ActionLabel(app_.installState, s).c_str());
   SetWindowTextA(quitButton_, s.quit.c_str());
 
-  background_ = static_cast<HBITMAP>(
-      LoadImageA(nullptr, s.bitmap.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  background_.reset(static_cast<HBITMAP>(
+      LoadImageA(nullptr, s.bitmap.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
   if (!background_) {
     // No picture: the template's size and button positions, and no layout.
     const LauncherMessage missing{IDS_NOT_FOUND, s.bitmap, LauncherMessage::Shape::Quoted};
@@ -38,7 +33,7 @@ BOOL LauncherDialog::OnInitDialog() {
     return TRUE;
   }
   BITMAP picture = {};
-  GetObjectA(background_, sizeof picture, &picture);
+  GetObjectA(background_.get(), sizeof picture, &picture);
   RECT client, window;
   GetClientRect(hwnd(), &client);
   GetWindowRect(hwnd(), &window);
@@ -58,12 +53,11 @@ BOOL LauncherDialog::OnEraseBkgnd(HDC dc) {
   if (!erased || !background_) return erased;
   if (layoutPending) LayoutButtons();
   BITMAP picture = {};
-  GetObjectA(background_, sizeof picture, &picture);
-  if (HDC memory = CreateCompatibleDC(dc)) {
-    const HGDIOBJ previous = SelectObject(memory, background_);
-    BitBlt(dc, 0, 0, picture.bmWidth, picture.bmHeight, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, previous);  // the picture must not die selected into a DC
-    DeleteDC(memory);
+  GetObjectA(background_.get(), sizeof picture, &picture);
+  win::MemoryDC memory(dc);
+  if (memory) {
+    win::SelectedObject selected(memory.get(), background_.get());
+    BitBlt(dc, 0, 0, picture.bmWidth, picture.bmHeight, memory.get(), 0, 0, SRCCOPY);
   }
   return erased;
 }
@@ -111,10 +105,7 @@ HICON LauncherDialog::OnQueryDragIcon() { return icon_; }
 
 void LauncherDialog::OnDestroy() {
   Dialog::OnDestroy();
-  if (background_) {
-    DeleteObject(background_);
-    background_ = nullptr;
-  }
+  background_.reset();
 }
 
 }  // namespace kx

@@ -6,6 +6,7 @@
 
 #include "dialog.h"
 #include "process_start.h"
+#include "scoped_win.h"
 
 namespace kx {
 
@@ -14,7 +15,6 @@ class LauncherApp;
 class LauncherDialog : public Dialog {
  public:
   explicit LauncherDialog(const LauncherApp& app, const ProcessCalls& calls = ProcessCalls());
-  ~LauncherDialog() override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -33,7 +33,7 @@ class LauncherDialog : public Dialog {
   HWND quitButton_ = nullptr;
   HWND actionButton_ = nullptr;
   HICON icon_;                    // a shared resource icon: the system owns it
-  HBITMAP background_ = nullptr;  // owned: deleted by OnDestroy
+  win::UniqueBitmap background_;  // deleted by OnDestroy, or with the dialog object
   bool layoutPending = true;
 };
 

@@ -13,7 +13,11 @@ bool StartTarget(const std::string& target, const std::string& workingDirectory,
   startup.cb = sizeof startup;
   static_assert(sizeof(STARTUPINFOA) == 68, "the 32-bit start-up record");
   PROCESS_INFORMATION process = {};
-  if (calls.createProcess(target.c_str(), nullptr, nullptr, nullptr, FALSE,
+  // The program's own path, quoted, and no arguments. With no command line at all Windows
+  // would hand the child the bare path, which splits at every blank of "Program Files".
+  // CreateProcessA may write into the buffer, so it is a copy of our own.
+  std::string commandLine = '"' + target + '"';
+  if (calls.createProcess(target.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
                           NORMAL_PRIORITY_CLASS, nullptr, directory, &startup, &process)) {
     calls.closeHandle(process.hThread);
     calls.closeHandle(process.hProcess);

@@ -17,7 +17,8 @@ struct ProcessCalls {
   decltype(&CloseHandle) closeHandle = &CloseHandle;
 };
 
-// Starts `target` with no arguments in `workingDirectory` (empty: the current one).
+// Starts `target` with no arguments in `workingDirectory` (empty: the current one); the new
+// process's command line is the target's path in double quotes.
 // An installer that needs administrator rights makes CreateProcessA fail with
 // ERROR_ELEVATION_REQUIRED; the shell then starts it and asks the user for consent.
 bool StartTarget(const std::string& target, const std::string& workingDirectory,

@@ -4,5 +4,5 @@
 
 std::string ReadInfValue(std::string_view text, std::string_view key) {
   // The launcher's own lookup: one reading of autorun.inf for the whole disc.
-  return kx::ReadKey(text, key, "");
+  return kx::ReadKey(kx::SettingsText(text), key, "");
 }

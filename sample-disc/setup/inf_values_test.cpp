@@ -34,6 +34,7 @@ const InfCase kCases[] = {
     {"empty value", "[x]\r\ncaption=\r\n", "caption", ""},
     {"no equals sign", "[x]\r\nprogram\r\n", "program", ""},
     {"text after NUL unseen", "[x]\r\nregkey=K\r\n\0program=A.exe\r\n"s, "program", ""},
+    {"line after NUL unseen", "[x]\r\nregkey=K\0\r\nprogram=A.exe\r\n"s, "program", ""},
     {"Windows-1252 bytes kept", "[x]\r\nreinstall=R\xE9installer\r\n", "reinstall",
      "R\xE9installer"},
     {"value with equals sign", "[x]\r\nregkey=A=B\r\n", "regkey", "A=B"},

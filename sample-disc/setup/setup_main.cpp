@@ -10,8 +10,10 @@
 
 #include <string>
 
+#include "frame.h"
 #include "inf_values.h"
 #include "install_plan.h"
+#include "scoped_win.h"
 
 namespace {
 
@@ -35,23 +37,6 @@ std::string ModuleDirectory() {
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string dir(path, n < MAX_PATH ? n : 0);
   return dir.substr(0, dir.find_last_of('\\') + 1);
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = false;
-  LARGE_INTEGER size;
-  // An autorun.inf is a few hundred bytes; anything past a megabyte is not one.
-  if (GetFileSizeEx(file, &size) && size.QuadPart <= (1 << 20)) {
-    out.resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    ok = out.empty() || (ReadFile(file, &out[0], static_cast<DWORD>(out.size()), &got, nullptr) &&
-                         got == out.size());
-  }
-  CloseHandle(file);
-  return ok;
 }
 
 std::string ProgramFilesDirectory() {
@@ -80,8 +65,8 @@ bool MakeDirectories(const std::string& dir) {
 bool CopyTree(const std::string& from, const std::string& to) {
   if (!MakeDirectories(to)) return false;
   WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((from + "*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return true;  // an empty folder
+  const kx::win::UniqueFind find(FindFirstFileA((from + "*").c_str(), &entry));
+  if (!find) return true;  // an empty folder
   bool ok = true;
   do {
     const std::string name = entry.cFileName;
@@ -94,27 +79,24 @@ bool CopyTree(const std::string& from, const std::string& to) {
       ok = CopyFileA((from + name).c_str(), target.c_str(), FALSE) &&
            SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
-  } while (ok && FindNextFileA(find, &entry));
-  FindClose(find);
+  } while (ok && FindNextFileA(find.get(), &entry));
   return ok;
 }
 
 bool RecordInstallation(const std::string& regkey, const std::string& dir) {
-  HKEY key;
+  kx::win::UniqueRegKey key;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, regkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                      KEY_SET_VALUE, nullptr, key.out(), nullptr) != ERROR_SUCCESS)
     return false;
-  const LONG result = RegSetValueExA(key, "path", 0, REG_SZ,
-                                     reinterpret_cast<const BYTE*>(dir.c_str()),
-                                     static_cast<DWORD>(dir.size() + 1));
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS;
+  return RegSetValueExA(key.get(), "path", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
+                        static_cast<DWORD>(dir.size() + 1)) == ERROR_SUCCESS;
 }
 
 Outcome Install() {
   const std::string discDir = ModuleDirectory();
   std::string inf;
-  if (!ReadWholeFile(discDir + "autorun.inf", inf))
+  // Read as the launcher reads it, so that both see the same keys.
+  if (!kx::ReadWholeFile(discDir + "autorun.inf", inf))
     return {kNoSettings, "Le fichier " + discDir + "autorun.inf est introuvable."};
   const std::string program = ReadInfValue(inf, "program");
   const std::string regkey = ReadInfValue(inf, "regkey");

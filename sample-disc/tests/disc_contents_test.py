@@ -3,7 +3,7 @@
 import os
 import struct
 
-from disc_testing import Failures, inf_value, parse_args, read_inf
+from disc_testing import Failures, WineSession, parse_args, read_inf
 
 REQUIRED_KEYS = ["program", "regkey", "caption", "quit", "launch", "install", "reinstall",
                  "installexe", "bitmap", "mutex"]
@@ -25,7 +25,7 @@ def pe_header(path):
     return machine, magic, subsystem
 
 
-def check_inf(failures, disc):
+def check_inf(failures, wine, disc):
     path = os.path.join(disc, "autorun.inf")
     if not failures.check(os.path.isfile(path), "autorun.inf is missing"):
         return None
@@ -40,12 +40,13 @@ def check_inf(failures, disc):
     failures.check(b"\xc3\xa9" not in data, "autorun.inf holds UTF-8 text")
     failures.check(data.lower().startswith(b"[autorun]\r\n"), "AutoPlay section must come first")
     failures.check(b"\r\n[vernambrique]\r\n" in data, "no [vernambrique] section")
+    values = wine.inf_values(path, "open", "icon", *REQUIRED_KEYS)
     for key, expected in [("open", "Autorun.exe"), ("icon", "Autorun.exe")]:
-        failures.check(inf_value(data, key) == expected, "AutoPlay %s must be %s" % (key, expected))
+        failures.check(values[key] == expected, "AutoPlay %s must be %s" % (key, expected))
     for key in REQUIRED_KEYS:
-        failures.check(inf_value(data, key) != "", "key %s is missing or empty" % key)
-    failures.check(inf_value(data, "reinstall") == "Réinstaller", "reinstall label")
-    return data
+        failures.check(values[key] != "", "key %s is missing or empty" % key)
+    failures.check(values["reinstall"] == "Réinstaller", "reinstall label")
+    return values
 
 
 def check_picture(failures, path):
@@ -76,20 +77,19 @@ def main():
     args = parse_args()
     failures = Failures()
     disc = args.disc
-    data = check_inf(failures, disc)
-    if data is not None:
-        check_picture(failures, os.path.join(disc, inf_value(data, "bitmap").replace("\\", "/")))
-        programs = [("installer", inf_value(data, "installexe"), 2),
-                    ("title", "Titre\\" + inf_value(data, "program"), 2)]
-        if args.launcher:
-            programs.append(("launcher", "Autorun.exe", 2))
+    values = check_inf(failures, WineSession(args, "contents"), disc)
+    if values is not None:
+        check_picture(failures, os.path.join(disc, values["bitmap"].replace("\\", "/")))
+        programs = [("installer", values["installexe"], 2),
+                    ("title", "Titre\\" + values["program"], 2),
+                    ("launcher", "Autorun.exe", 2)]
         for role, name, subsystem in programs:
             path = os.path.join(disc, *name.split("\\"))
             header = pe_header(path) if os.path.isfile(path) else None
             # i386 (0x14c), PE32 (0x10b), Windows GUI: no console window opens from the disc.
             failures.check(header == (0x14C, 0x10B, subsystem),
                            "%s %s is not a 32-bit Windows GUI program (%r)" % (role, name, header))
-        with open(os.path.join(disc, inf_value(data, "installexe")), "rb") as f:
+        with open(os.path.join(disc, values["installexe"]), "rb") as f:
             failures.check(b'level="requireAdministrator"' in f.read(),
                            "the installer does not ask for administrator rights in its manifest")
     failures.finish()

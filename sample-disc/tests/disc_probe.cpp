@@ -9,6 +9,10 @@
 //   mutex <name>              succeeds when a mutex of that name exists
 //   regread <key> <value>     prints the REG_SZ value of HKEY_LOCAL_MACHINE\<key>
 //   regdelete <key>           deletes HKEY_LOCAL_MACHINE\<key> (it has no subkeys)
+//   inf <file> <key>...       prints the value of each key of that autorun.inf, one a line,
+//                             as the launcher reads it (empty when absent)
+//   infset <file> <key=value>...  sets those keys in that autorun.inf, the way the launcher's
+//                             tests write theirs
 // Exit status 0 on success, 1 when the window or value is not there (in time), 2 on bad use.
 // Titles are ANSI text; the script passes Windows-1252 bytes where the title has accents.
 #include <windows.h>
@@ -18,6 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "frame.h"
+#include "scoped_win.h"
+#include "test_inf.h"
 
 namespace {
 
@@ -107,6 +117,27 @@ int RegRead(const char* keyName, const char* valueName) {
   return 0;
 }
 
+int PrintInfValues(const char* path, char** keys, int count) {
+  std::string content;
+  if (!kx::ReadWholeFile(path, content)) return 1;
+  const std::string_view text = kx::SettingsText(content);
+  for (int i = 0; i < count; ++i) std::printf("%s\n", kx::ReadKey(text, keys[i], "").c_str());
+  return 0;
+}
+
+int SetInfValues(const char* path, char** lines, int count) {
+  std::string content;
+  if (!kx::ReadWholeFile(path, content)) return 1;
+  content = kx::test::WithInfLines(std::move(content), std::vector<std::string>(lines, lines + count));
+  const kx::win::UniqueHandle file(
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), content.data(), DWORD(content.size()), &written, nullptr) &&
+                 written == content.size()
+             ? 0
+             : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +172,8 @@ int main(int argc, char** argv) {
     CloseHandle(mutex);
     return 0;
   }
+  if (command == "inf" && argc >= 4) return PrintInfValues(argv[2], argv + 3, argc - 3);
+  if (command == "infset" && argc >= 4) return SetInfValues(argv[2], argv + 3, argc - 3);
   if (command == "regread" && argc == 4) return RegRead(argv[2], argv[3]);
   if (command == "regdelete" && argc == 3) {
     const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, argv[2]);

@@ -15,7 +15,6 @@ def parse_args():
     parser.add_argument("--disc", required=True, help="the build's disc folder")
     parser.add_argument("--probe", required=True, help="disc_probe.exe")
     parser.add_argument("--work", required=True, help="scratch folder of the tests")
-    parser.add_argument("--launcher", action="store_true", help="the disc must hold Autorun.exe")
     return parser.parse_args()
 
 
@@ -48,30 +47,12 @@ def read_inf(path):
         return f.read()
 
 
-def inf_value(data, key):
-    """The value of a key on a CR LF line of its own, as the disc's programs read it."""
-    for line in data.split(b"\r\n")[1:]:
-        name, sep, value = line.partition(b"=")
-        if sep and name.strip().lower() == key.encode().lower() and name[:1].strip():
-            return value.strip().decode("cp1252")
-    return ""
-
-
-def with_inf_values(data, values):
-    """autorun.inf bytes with some keys' values replaced (keys that are absent are added)."""
-    lines = data.split(b"\r\n")
-    pending = dict(values)
-    for i, line in enumerate(lines):
-        name, sep, _ = line.partition(b"=")
-        key = name.strip().decode("cp1252").lower()
-        if sep and key in pending and i > 0:
-            lines[i] = (key + "=" + pending.pop(key)).encode("cp1252")
-    tail = [(k + "=" + v).encode("cp1252") for k, v in pending.items()]
-    if lines and lines[-1] == b"":
-        lines = lines[:-1] + tail + [b""]
-    else:
-        lines += tail
-    return b"\r\n".join(lines)
+def inf_lines(output, keys):
+    """The disc probe's answer to `inf`: one value a line, in the order of the keys."""
+    values = output.replace("\r\n", "\n").split("\n")[:len(keys)]
+    if len(values) != len(keys):
+        raise RuntimeError("the probe gave %r for keys %r" % (output, keys))
+    return dict(zip(keys, values))
 
 
 class WineSession:
@@ -132,6 +113,17 @@ class WineSession:
         status, out = self.probe("regread", key, value)
         return out.rstrip("\n") if status == 0 else None
 
+    def inf_values(self, path, *keys):
+        """The values of autorun.inf's keys as the launcher reads them (the disc probe asks
+        the launcher's own lookup), as a dict; absent keys give the empty text."""
+        status, out = self.probe("inf", windows_path(path), *keys)
+        if status != 0:
+            raise RuntimeError("the probe cannot read %s" % path)
+        return inf_lines(out, keys)
+
+    def inf_value(self, path, key):
+        return self.inf_values(path, key)[key]
+
     def reg_delete(self, key):
         return self.probe("regdelete", key)[0] == 0
 
@@ -140,16 +132,15 @@ class WineSession:
         assert windows_path[:3].upper() == "C:\\"
         return os.path.join(self.prefix, "drive_c", *windows_path[3:].strip("\\").split("\\"))
 
-    def disc_copy(self, name, values, with_launcher=True):
+    def disc_copy(self, name, values):
         """A copy of the built disc whose autorun.inf has the given values."""
         target = os.path.join(self.work, name)
         shutil.copytree(self.args.disc, target)
-        inf = os.path.join(target, "autorun.inf")
-        data = with_inf_values(read_inf(inf), values)
-        with open(inf, "wb") as f:
-            f.write(data)
-        if not with_launcher and os.path.exists(os.path.join(target, "Autorun.exe")):
-            os.remove(os.path.join(target, "Autorun.exe"))
+        if values:
+            lines = ["%s=%s" % item for item in values.items()]
+            status, _ = self.probe("infset", windows_path(os.path.join(target, "autorun.inf")), *lines)
+            if status != 0:
+                raise RuntimeError("the probe cannot write %s's autorun.inf" % name)
         return target
 
     def end_all(self):

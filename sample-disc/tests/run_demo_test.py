@@ -17,7 +17,7 @@ import shutil
 import subprocess
 import time
 
-from disc_testing import Failures, Image, Window, inf_value, read_inf, wait_exit
+from disc_testing import Failures, Image, Window, inf_lines, windows_path, wait_exit
 
 BOUND_SECONDS = 120  # far above a normal run: only a hang reaches it
 
@@ -114,17 +114,30 @@ class UserDisplay:
         self.xvfb.wait(10)
 
 
-def check_on_display(failures, args):
-    build = demo_build(args.work, args.disc, args.probe, "demo-display")
-    inf = read_inf(os.path.join(build, "disc", "autorun.inf"))
-    caption, regkey = inf_value(inf, "caption"), inf_value(inf, "regkey")
-    dialog = "Vernambrique Multimedia - " + caption
-    # A prefix kept from an earlier run may hold the installation: start from none.
+def session_probe(args, build, *probe_args):
+    """The probe in a Wine session of the demo build's prefix, while no demo runs there."""
     session = os.path.join(os.path.dirname(os.path.abspath(args.script)), "..", "tools",
                            "wine-session.sh")
-    subprocess.call([session, os.path.join(build, "wine"), "--", "wine", args.probe,
-                     "regdelete", regkey], env=outside_session(), timeout=BOUND_SECONDS,
-                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    out = os.path.join(args.work, "session-probe.out")
+    with open(out, "wb") as f:
+        status = subprocess.call([session, os.path.join(build, "wine"), "--", "wine", args.probe,
+                                  *probe_args], env=outside_session(), timeout=BOUND_SECONDS,
+                                 stdin=subprocess.DEVNULL, stdout=f, stderr=subprocess.DEVNULL)
+    with open(out, "rb") as f:
+        return status, f.read().decode("cp1252", "replace")
+
+
+def check_on_display(failures, args):
+    build = demo_build(args.work, args.disc, args.probe, "demo-display")
+    keys = ("caption", "regkey", "install", "launch")
+    status, out = session_probe(args, build, "inf",
+                                windows_path(os.path.join(build, "disc", "autorun.inf")), *keys)
+    if not failures.check(status == 0, "the probe cannot read the disc's autorun.inf"):
+        return
+    inf = inf_lines(out, keys)
+    dialog = "Vernambrique Multimedia - " + inf["caption"]
+    # A prefix kept from an earlier run may hold the installation: start from none.
+    session_probe(args, build, "regdelete", inf["regkey"])
     user = UserDisplay(os.path.join(args.work, "demo-display"), build, args.probe)
     if not failures.check(user.display is not None, "the stand-in user display did not start"):
         return
@@ -134,7 +147,7 @@ def check_on_display(failures, args):
         demos.append(demo)
         window = user.wait_window(dialog)
         if failures.check(window is not None, "on a display: no dialog"):
-            failures.check(window.controls[1].text == inf_value(inf, "install"),
+            failures.check(window.controls[1].text == inf["install"],
                            "on a display: the first run offers %r" % window.controls[1].text)
             user.press(dialog, "Return")
             box = user.wait_window("Installation")
@@ -148,7 +161,7 @@ def check_on_display(failures, args):
         demos.append(demo)
         window = user.wait_window(dialog)
         if failures.check(window is not None, "on a display, second run: no dialog"):
-            failures.check(window.controls[1].text == inf_value(inf, "launch"),
+            failures.check(window.controls[1].text == inf["launch"],
                            "on a display: after installing, the next run offers %r" %
                            window.controls[1].text)
             user.press(dialog, "Escape")

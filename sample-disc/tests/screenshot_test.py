@@ -5,8 +5,8 @@ covers the picture with a light face and a dark label centred on it."""
 import collections
 import os
 
-from disc_testing import (DIALOG_PREFIX, Failures, Image, WineSession, inf_value, parse_args,
-                          read_inf, screenshot, wait_exit)
+from disc_testing import (DIALOG_PREFIX, Failures, Image, WineSession, parse_args, screenshot,
+                          wait_exit)
 
 IDOK, IDCANCEL = 1, 2
 MARGIN = 3       # a button's frame lies within this many pixels of its edge
@@ -78,8 +78,8 @@ def main():
     disc = wine.disc_copy("disc", {"caption": caption,
                                    "regkey": "SOFTWARE\\Vernambrique\\KX Test Screenshot",
                                    "mutex": "KX_TEST_SCREENSHOT_MUTEX"})
-    inf = read_inf(os.path.join(disc, "autorun.inf"))
-    picture = Image.load(os.path.join(disc, inf_value(inf, "bitmap")), "bmp:")
+    inf = wine.inf_values(os.path.join(disc, "autorun.inf"), "bitmap", "install", "quit")
+    picture = Image.load(os.path.join(disc, *inf["bitmap"].split("\\")), "bmp:")
     dialog = DIALOG_PREFIX + " - " + caption
     try:
         process = wine.start(os.path.join(disc, "Autorun.exe"), cwd=disc)
@@ -111,8 +111,8 @@ def main():
             labels[control_id] = {(x - control.x, y - control.y) for x, y in findings["dark"]}
         # Two different words: the two buttons must not show the same drawing.
         failures.check(labels[IDOK] != labels[IDCANCEL], "both buttons show the same label")
-        failures.check(buttons[IDOK].text == inf_value(inf, "install") and
-                       buttons[IDCANCEL].text == inf_value(inf, "quit"), "labels are not the disc's")
+        failures.check(buttons[IDOK].text == inf["install"] and
+                       buttons[IDCANCEL].text == inf["quit"], "labels are not the disc's")
 
         failures.check(wine.close(dialog), "cannot close the dialog")
         failures.check(wait_exit(process, 15) is not None, "the launcher did not end on close")

@@ -6,7 +6,7 @@ import os
 import shutil
 import stat
 
-from disc_testing import Failures, WineSession, inf_value, parse_args, read_inf
+from disc_testing import Failures, WineSession, parse_args
 
 CAPTION = "KX Test Setup"
 REGKEY = "SOFTWARE\\Vernambrique\\KX Test Setup"
@@ -55,7 +55,7 @@ def main():
         wine.reg_delete(REGKEY)
         shutil.rmtree(install_dir, ignore_errors=True)
 
-    program = inf_value(read_inf(os.path.join(args.disc, "autorun.inf")), "program")
+    program = wine.inf_value(os.path.join(args.disc, "autorun.inf"), "program")
     try:
         for number, (name, values, change, expected) in enumerate(CASES):
             clean()

@@ -6,8 +6,7 @@ title, and while the title's window is open a launcher started from the disc sta
 import os
 import shutil
 
-from disc_testing import (DIALOG_PREFIX, Failures, WineSession, inf_value, parse_args,
-                          read_inf, wait_exit)
+from disc_testing import DIALOG_PREFIX, Failures, WineSession, parse_args, wait_exit
 
 CAPTION = "KX Test Story"
 REGKEY = "SOFTWARE\\Vernambrique\\KX Test Story"
@@ -21,8 +20,9 @@ def main():
     wine = WineSession(args, "story")
     # The disc's own mutex name: the title claims it as the launcher that started it ends.
     disc = wine.disc_copy("disc", {"caption": CAPTION, "regkey": REGKEY})
-    inf = read_inf(os.path.join(disc, "autorun.inf"))
-    program = inf_value(inf, "program")
+    inf = wine.inf_values(os.path.join(disc, "autorun.inf"), "program", "quit", "install",
+                          "reinstall", "launch", "installexe")
+    program = inf["program"]
     title_window = program[:-4] if program.lower().endswith(".exe") else program
     dialog = DIALOG_PREFIX + " - " + CAPTION
     installed = wine.drive_c(INSTALL_DIR)
@@ -38,7 +38,7 @@ def main():
         if not failures.check(window is not None, "%s: no launcher dialog" % step):
             return None
         buttons = {i: c.text for i, c in window.controls.items() if i in (IDOK, IDCANCEL)}
-        failures.check(buttons == {IDOK: label, IDCANCEL: inf_value(inf, "quit")},
+        failures.check(buttons == {IDOK: label, IDCANCEL: inf["quit"]},
                        "%s: buttons read %r, expected %r" % (step, buttons, label))
         return process
 
@@ -56,12 +56,12 @@ def main():
         failures.check(INSTALL_DIR.rstrip("\\") in text, "%s: message %r names no folder" % (step, text))
         failures.check(wine.click("Installation", IDOK), "%s: cannot close the message" % step)
         failures.check(wine.wait_gone("Installation"), "%s: the message stays" % step)
-        failures.check(wine.probe("ended", inf_value(inf, "installexe"), "10000")[0] == 0,
+        failures.check(wine.probe("ended", inf["installexe"], "10000")[0] == 0,
                        "%s: Setup.exe did not end after its message" % step)
 
     clean()
     try:
-        process = launcher_offers(inf_value(inf, "install"), "not installed")
+        process = launcher_offers(inf["install"], "not installed")
         if process:
             act(process, "install")
             install("install")
@@ -70,17 +70,17 @@ def main():
         # The recorded folder without the program: the launcher offers to install again.
         if os.path.exists(os.path.join(installed, program)):
             os.remove(os.path.join(installed, program))
-            process = launcher_offers(inf_value(inf, "reinstall"), "program missing")
+            process = launcher_offers(inf["reinstall"], "program missing")
             if process:
                 act(process, "reinstall")
                 install("reinstall")
 
-        process = launcher_offers(inf_value(inf, "launch"), "installed")
+        process = launcher_offers(inf["launch"], "installed")
         if process:
             act(process, "launch")
             title = wine.wait_window(title_window)
             failures.check(title is not None, "the installed title did not start")
-            if title and os.path.isfile(os.path.join(disc, "Xtras", "KXCOMM.x32")):
+            if title:
                 said = " ".join(c.text for c in title.controls.values())
                 failures.check("réservé" in said, "the title did not get the name: %r" % said)
             if title:

@@ -5,7 +5,7 @@ loadable Xtra it runs all the same, and a second title finds the name taken."""
 import os
 import shutil
 
-from disc_testing import Failures, WineSession, inf_value, parse_args, read_inf, wait_exit
+from disc_testing import Failures, WineSession, parse_args, wait_exit
 
 
 def without_xtras(folder):
@@ -20,8 +20,7 @@ def damaged_xtra(folder):
 
 def disc_xtras(disc):
     def copy(folder):
-        if os.path.isdir(os.path.join(disc, "Xtras")):
-            shutil.copytree(os.path.join(disc, "Xtras"), os.path.join(folder, "Xtras"))
+        shutil.copytree(os.path.join(disc, "Xtras"), os.path.join(folder, "Xtras"))
     return copy
 
 
@@ -29,17 +28,16 @@ def main():
     args = parse_args()
     failures = Failures()
     wine = WineSession(args, "title")
-    inf = read_inf(os.path.join(args.disc, "autorun.inf"))
-    program, mutex = inf_value(inf, "program"), inf_value(inf, "mutex")
+    inf = wine.inf_values(os.path.join(args.disc, "autorun.inf"), "program", "mutex")
+    program, mutex = inf["program"], inf["mutex"]
     stem = os.path.splitext(program)[0]
     absent = "Sans Xtra KXCOMM."
     claimed = "Xtra KXCOMM chargé, nom %s réservé." % mutex
     taken = "Xtra KXCOMM chargé, nom %s déjà pris." % mutex
-    with_xtra = os.path.isfile(os.path.join(args.disc, "Xtras", "KXCOMM.x32"))
     # name, how the installed folder gets its Xtras, what the title says, the name held
     cases = [("no Xtras folder", without_xtras, absent, False),
              ("damaged KXCOMM.x32", damaged_xtra, absent, False),
-             ("the disc's Xtras", disc_xtras(args.disc), claimed if with_xtra else absent, with_xtra)]
+             ("the disc's Xtras", disc_xtras(args.disc), claimed, True)]
 
     def start_title(folder, exe, name, status):
         """Starts the title and checks its window; gives the process, or None."""

@@ -14,6 +14,7 @@
 #include "launcher_harness.h"
 #include "report.h"
 #include "test_folder.h"
+#include "test_inf.h"
 #include "win32_testkit.h"
 
 namespace kx::check {

@@ -169,6 +169,29 @@ TEST_F(LauncherDialogInProcess, ElevatedInstallerStartsThroughTheShellOrWarns) {
   }
 }
 
+// A picture that cannot be loaded: the warning names its path, carries the warning icon and
+// belongs to the dialog, which then shows without a picture.
+TEST_F(LauncherDialogInProcess, MissingPictureWarnsWithTheWarningIcon) {
+  app.settings.bitmap = folder / "Absent.bmp";
+  std::string text;
+  bool ownedByTheDialog = false;
+  HICON icon = nullptr;
+  Script s;
+  s.steps.push_back({IsMessageBox, [&](HWND box) {
+    text = test::MessageText(box);
+    ownedByTheDialog = IsLauncherDialog(GetWindow(box, GW_OWNER));
+    icon = MessageIcon(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }});
+  s.steps.push_back({IsVisibleDialog, [](HWND d) { PostMessageA(d, WM_COMMAND, IDCANCEL, 0); }});
+  LauncherDialog dialog(app);
+  EXPECT_EQ(RunDialog(dialog, s), IDCANCEL);
+  EXPECT_EQ(s.next, 2u);
+  EXPECT_EQ(text, "'" + (folder / "Absent.bmp") + "' non trouv\xE9.");
+  EXPECT_TRUE(ownedByTheDialog);
+  EXPECT_EQ(icon, LoadIconA(nullptr, IDI_WARNING));
+}
+
 // Start-up's messages: the error icon, no owner, the executable's name as title.
 TEST(LauncherAppInProcess, SettingsMessageHasTheErrorIconAndNoOwner) {
   // This test program's directory holds no autorun.inf.

@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "win32_testkit.h"
+
 namespace kx::test {
 
-// Polls `done` every few milliseconds for up to `ms`.
-inline bool WaitUntil(const std::function<bool()>& done, DWORD ms = 10000) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (done()) return true;
-    if (GetTickCount() - start > ms) return false;
-    Sleep(5);
-  }
-}
+using testkit::WaitUntil;
 
 inline std::string WindowText(HWND w) {
   char text[1024] = {};
@@ -66,13 +60,6 @@ inline std::string MessageText(HWND box) {
   return text;
 }
 
-inline RECT ClientRectOnScreen(HWND w) {
-  RECT r;
-  GetClientRect(w, &r);
-  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 // A child's rectangle in its parent's client coordinates.
 inline RECT ChildRect(HWND parent, HWND child) {
   RECT r;
@@ -87,57 +74,38 @@ inline bool PressKey(DWORD threadId, WORD key) {
   GUITHREADINFO info = {};
   info.cbSize = sizeof info;
   // The focus comes back to the dialog a moment after a message box it owns has closed.
-  for (int waited = 0;; waited += 20) {
-    if (GetGUIThreadInfo(threadId, &info) && info.hwndFocus) break;
-    if (waited >= 3000) return false;
-    Sleep(20);
-  }
+  if (!WaitUntil([&] { return GetGUIThreadInfo(threadId, &info) && info.hwndFocus; }, 3000))
+    return false;
   PostMessageA(info.hwndFocus, WM_KEYDOWN, key, 1);
   PostMessageA(info.hwndFocus, WM_KEYUP, key, 0xC0000001);
   return true;
 }
 
+// A launcher (or any dialog program) of the test's own, ended with the test.
 class LauncherProcess {
  public:
   // Starts `exe` quoted, as Explorer and AutoPlay do, from the current directory `cwd`.
-  LauncherProcess(const std::string& exe, const std::string& cwd) {
-    std::string commandLine = "\"" + exe + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    started_ = CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                              cwd.empty() ? nullptr : cwd.c_str(), &si, &pi_) != FALSE;
-  }
-  ~LauncherProcess() {
-    if (!started_) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(pi_.hProcess, 99);  // our own child, by its handle
-      WaitForSingleObject(pi_.hProcess, 5000);
-    }
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-  }
-  LauncherProcess(const LauncherProcess&) = delete;
-  LauncherProcess& operator=(const LauncherProcess&) = delete;
+  LauncherProcess(const std::string& exe, const std::string& cwd)
+      : process_(exe, "\"" + exe + "\"", cwd) {}
 
-  bool started() const { return started_; }
-  DWORD pid() const { return pi_.dwProcessId; }
-  DWORD tid() const { return pi_.dwThreadId; }
-  HANDLE handle() const { return pi_.hProcess; }
-  bool running() const { return started_ && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  bool started() const { return process_.started(); }
+  DWORD pid() const { return process_.pid(); }
+  DWORD tid() const { return process_.tid(); }
+  HANDLE handle() const { return process_.handle(); }
+  bool running() const { return process_.running(); }
 
   // The exit status, or -1 when the process is still running after `ms`. While waiting,
   // notes whether the process ever showed a visible top-level window.
   long WaitExit(DWORD ms = 10000) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-      for (HWND w : TopWindowsOf(pid()))
-        if (IsWindowVisible(w)) sawVisibleWindow_ = true;
-      if (WaitForSingleObject(pi_.hProcess, 5) == WAIT_OBJECT_0) break;
-      if (GetTickCount() - start > ms) return -1;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return static_cast<long>(code);
+    if (!started()) return -1;
+    WaitUntil(
+        [&] {
+          for (HWND w : TopWindowsOf(pid()))
+            if (IsWindowVisible(w)) sawVisibleWindow_ = true;
+          return !running();
+        },
+        ms);
+    return process_.WaitExit(0);
   }
   bool sawVisibleWindow() const { return sawVisibleWindow_; }
 
@@ -161,8 +129,7 @@ class LauncherProcess {
   }
 
  private:
-  PROCESS_INFORMATION pi_ = {};
-  bool started_ = false;
+  testkit::ChildProcess process_;
   bool sawVisibleWindow_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include "launcher_harness.h"
 #include "resource.h"
 #include "test_folder.h"
+#include "test_inf.h"
 #include "test_paths.h"
 
 namespace kx::test {
@@ -24,20 +25,20 @@ class LauncherDisc : public ::testing::Test {
  protected:
   void TearDown() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRegRoot); }
 
+  enum class Mutex { OfTheTest, NoLine };
+
   // Writes the disc; `keys` are the lines of the "[vernambrique]" section, to which a
-  // per-test registry key and mutex name are added unless given.
-  void MakeDisc(std::vector<std::string> keys, int pictureWidth = 640, int pictureHeight = 480) {
+  // program, a per-test registry key and (unless told otherwise) a per-test mutex name are
+  // added where the lines give none.
+  void MakeDisc(const std::vector<std::string>& keys, int pictureWidth = 640,
+                int pictureHeight = 480, Mutex mutex = Mutex::OfTheTest) {
     ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (disc / "Autorun.exe").c_str(), FALSE));
-    bool hasRegkey = false, hasMutex = false, hasProgram = false;
-    for (const std::string& k : keys) {
-      hasRegkey |= k.rfind("regkey", 0) == 0;
-      hasMutex |= k.rfind("mutex", 0) == 0;
-      hasProgram |= k.rfind("program", 0) == 0;
-    }
-    if (!hasProgram) keys.insert(keys.begin(), "program=Title.exe");
-    if (!hasRegkey) keys.push_back("regkey=" + RegKey());
-    if (!hasMutex) keys.push_back("mutex=" + MutexName());
-    ASSERT_TRUE(WriteBytes(disc / "autorun.inf", Inf(keys)));
+    std::string inf = Inf(keys);
+    const auto absent = [&](const char* key) { return !FindKeyValue(inf, key); };
+    if (absent("program")) inf = WithInfLine(inf, "program=Title.exe");
+    if (absent("regkey")) inf = WithInfLine(inf, "regkey=" + RegKey());
+    if (mutex == Mutex::OfTheTest && absent("mutex")) inf = WithInfLine(inf, "mutex=" + MutexName());
+    ASSERT_TRUE(WriteBytes(disc / "autorun.inf", inf));
     if (pictureWidth > 0) {
       ASSERT_TRUE(WriteBytes(disc / "Autorun.bmp", Bitmap(pictureWidth, pictureHeight)));
     }
@@ -180,12 +181,17 @@ TEST_F(LauncherDisc, LaunchersStartedTogetherShowOneDialog) {
 
 TEST_F(LauncherDisc, HeldNameEndsTheLauncherSilently) {
   const struct { const char* mutexLine; const char* held; } cases[] = {
-      {"mutex=", "KX_AUTORUN_MUTEX"},  // the default name, as the title claims it
+      {nullptr, "KX_AUTORUN_MUTEX"},   // no mutex line at all: the default name
+      {"mutex=", "KX_AUTORUN_MUTEX"},  // an empty one: the default name, as the title claims it
       {"mutex=  KX_OTHER_NAME ", "KX_OTHER_NAME"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.held);
-    MakeDisc({c.mutexLine});
+    SCOPED_TRACE(c.mutexLine ? c.mutexLine : "no mutex line");
+    if (c.mutexLine) {
+      MakeDisc({c.mutexLine});
+    } else {
+      MakeDisc({}, 640, 480, Mutex::NoLine);
+    }
     HANDLE held = CreateMutexA(nullptr, TRUE, c.held);
     ASSERT_NE(held, nullptr);
     auto launcher = Start();
@@ -263,8 +269,10 @@ TEST_F(LauncherDisc, RegistryStatesGiveTheActionLabel) {
     std::vector<std::pair<std::string, std::string>> values;
     DWORD type;
     const char* label;
+    std::vector<std::string> keys = {"launch=Lancer"};
   } cases[] = {
       {"no key", false, {}, REG_SZ, "Installer"},
+      {"installed, no launch line", true, {{"path", installed.path()}}, REG_SZ, "Lancer", {}},
       {"empty key", true, {}, REG_SZ, "Installer"},
       {"path without final backslash", true, {{"path", installed.path()}}, REG_SZ, "Lancer"},
       {"path with final backslash", true, {{"path", installed.path() + "\\"}}, REG_SZ, "Lancer"},
@@ -281,7 +289,7 @@ TEST_F(LauncherDisc, RegistryStatesGiveTheActionLabel) {
     SCOPED_TRACE(c.name);
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, RegKey().c_str());
     if (c.makeKey) Register(c.values, c.type);
-    MakeDisc({"launch=Lancer"});
+    MakeDisc(c.keys);
     auto launcher = Start();
     HWND dialog = launcher->WaitForDialog();
     ASSERT_NE(dialog, nullptr);
@@ -351,7 +359,26 @@ void ExpectCentred(const RECT& window) {
   EXPECT_NEAR((window.top + window.bottom) / 2.0, (area.top + area.bottom) / 2.0, 1.0);
 }
 
+INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The dialog as the platform builds it from Autorun.exe's own template, before any change.
+Geometry TemplateGeometry() {
+  Geometry g = {};
+  HMODULE exe = LoadLibraryExA(AutorunExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HRSRC r = FindResourceA(exe, MAKEINTRESOURCEA(IDD_AUTORUN_DIALOG), RT_DIALOG);
+  auto* t = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(exe, r)));
+  HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), t, nullptr, &NoDialogProc, 0);
+  if (dialog) {
+    g = Measure(dialog);
+    DestroyWindow(dialog);
+  }
+  FreeLibrary(exe);
+  return g;
+}
+
 TEST_F(LauncherDisc, WindowTakesThePictureSizeAndPlacesTheButtons) {
+  const Geometry t = TemplateGeometry();
+  ASSERT_GT(t.client.right, 0);
   const struct {
     int width, height;
     std::vector<std::string> keys;
@@ -359,6 +386,7 @@ TEST_F(LauncherDisc, WindowTakesThePictureSizeAndPlacesTheButtons) {
   } cases[] = {
       {640, 480, {}, {}},
       {500, 300, {}, {}},
+      {int(t.client.right), int(t.client.bottom), {}, {}},  // the template's own size
       {640, 480, {"leftquit=700"}, [] { LauncherSettings s; s.leftquit = 700; return s; }()},
       {640, 480, {"topquit=50"}, [] { LauncherSettings s; s.topquit = 50; return s; }()},
       {640, 480, {"topquit=1000"}, [] { LauncherSettings s; s.topquit = 1000; return s; }()},
@@ -376,6 +404,9 @@ TEST_F(LauncherDisc, WindowTakesThePictureSizeAndPlacesTheButtons) {
     EXPECT_EQ(g.client.right, c.width);
     EXPECT_EQ(g.client.bottom, c.height);
     ExpectCentred(g.window);
+    if (c.width == t.client.right && c.height == t.client.bottom) {
+      EXPECT_TRUE(EqualRect(&g.window, &t.window)) << "neither resized nor moved";
+    }
     const int w = g.action.right - g.action.left, h = g.action.bottom - g.action.top;
     EXPECT_EQ(g.quit.right - g.quit.left, w);
     const ButtonPlaces expected = LayoutButtons(c.width, c.height, w, h, c.positions);
@@ -392,23 +423,6 @@ TEST_F(LauncherDisc, WindowTakesThePictureSizeAndPlacesTheButtons) {
     ASSERT_TRUE(PressKey(launcher->tid(), VK_ESCAPE));
     EXPECT_EQ(launcher->WaitExit(), 0);
   }
-}
-
-INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-// The dialog as the platform builds it from Autorun.exe's own template, before any change.
-Geometry TemplateGeometry() {
-  Geometry g = {};
-  HMODULE exe = LoadLibraryExA(AutorunExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  HRSRC r = FindResourceA(exe, MAKEINTRESOURCEA(IDD_AUTORUN_DIALOG), RT_DIALOG);
-  auto* t = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(exe, r)));
-  HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), t, nullptr, &NoDialogProc, 0);
-  if (dialog) {
-    g = Measure(dialog);
-    DestroyWindow(dialog);
-  }
-  FreeLibrary(exe);
-  return g;
 }
 
 TEST_F(LauncherDisc, MissingPictureWarnsWithItsPathAndKeepsTheTemplate) {
@@ -469,25 +483,29 @@ std::string StartedIn(const std::string& probe) {
 
 TEST_F(LauncherDisc, EnterStartsTheTargetInItsDirectoryAndEnds) {
   TempFolder install;
+  TempFolder withoutProgram;  // an installation whose program file is gone
   ASSERT_TRUE(CopyFileA(StartProbeExe().c_str(), (install / "Title.exe").c_str(), FALSE));
   CreateDirectoryA((disc / "Install").c_str(), nullptr);
+  CreateDirectoryA((disc / "Mon Install").c_str(), nullptr);
   const struct {
     const char* name;
     std::vector<std::string> keys;
-    bool installed;
+    const TempFolder* recorded;  // the installation directory in the registry, or none
     std::string probe, directory;
   } cases[] = {
-      {"installer in a subfolder", {"installexe=Install\\Setup.exe"}, false,
+      {"installer in a subfolder", {"installexe=Install\\Setup.exe"}, nullptr,
        disc / "Install\\Setup.exe", disc / "Install"},
-      {"installer beside the launcher", {}, false, disc / "Setup.exe", disc.path()},
-      {"installed title", {}, true, install / "Title.exe", install.path()},
+      {"installer beside the launcher", {}, nullptr, disc / "Setup.exe", disc.path()},
+      {"installer in a folder with a blank", {"installexe=Mon Install\\Setup.exe"}, nullptr,
+       disc / "Mon Install\\Setup.exe", disc / "Mon Install"},
+      {"installed title", {}, &install, install / "Title.exe", install.path()},
+      {"program missing: the installer", {}, &withoutProgram, disc / "Setup.exe", disc.path()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, RegKey().c_str());
-    if (c.installed) {
-      Register({{"path", install.path()}});
-    } else {
+    if (c.recorded) Register({{"path", c.recorded->path()}});
+    if (c.recorded != &install) {
       ASSERT_TRUE(CopyFileA(StartProbeExe().c_str(), c.probe.c_str(), FALSE));
     }
     DeleteFileA((c.probe + ".started").c_str());
@@ -497,10 +515,9 @@ TEST_F(LauncherDisc, EnterStartsTheTargetInItsDirectoryAndEnds) {
     ASSERT_TRUE(PressKey(launcher->tid(), VK_RETURN));
     EXPECT_EQ(launcher->WaitExit(), 0) << "the launcher ends after starting the target";
     EXPECT_EQ(StartedIn(c.probe), c.directory);
+    // The path alone, quoted whole: no arguments, and blanks in it split nothing.
     const std::string record = ReadBytes(c.probe + ".started");
-    const std::string commandLine = record.substr(record.find('\n') + 1);
-    EXPECT_EQ(commandLine.find(' ', commandLine.rfind(".exe")), std::string::npos)
-        << "no arguments: " << commandLine;
+    EXPECT_EQ(record.substr(record.find('\n') + 1), "\"" + c.probe + "\"\n");
   }
 }
 

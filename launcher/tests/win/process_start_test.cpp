@@ -12,7 +12,7 @@ namespace {
 
 struct Recorded {
   std::string applicationName;
-  bool commandLineNull = false;
+  std::string commandLine;  // "<null>" for none
   DWORD flags = 0;
   bool inherit = true;
   std::string directory;  // "<null>" for none
@@ -31,7 +31,8 @@ BOOL WINAPI FakeCreateProcess(LPCSTR app, LPSTR cmd, LPSECURITY_ATTRIBUTES, LPSE
                               LPPROCESS_INFORMATION pi) {
   ++rec->creates;
   rec->applicationName = app ? app : "<null>";
-  rec->commandLineNull = cmd == nullptr;
+  rec->commandLine = cmd ? cmd : "<null>";
+  if (cmd) cmd[0] = 'X';  // the callee may write into it: the caller's buffer must allow that
   rec->inherit = inherit != FALSE;
   rec->flags = flags;
   rec->directory = dir ? dir : "<null>";
@@ -66,7 +67,7 @@ TEST(StartTarget, CreatesTheProcessWithoutArgumentsAndClosesBothHandles) {
   rec = &r;
   EXPECT_TRUE(StartTarget("D:\\Install\\Setup.exe", "D:\\Install", kFakes));
   EXPECT_EQ(r.applicationName, "D:\\Install\\Setup.exe");
-  EXPECT_TRUE(r.commandLineNull);
+  EXPECT_EQ(r.commandLine, "\"D:\\Install\\Setup.exe\"");
   EXPECT_FALSE(r.inherit);
   EXPECT_EQ(r.flags, DWORD(NORMAL_PRIORITY_CLASS));
   EXPECT_EQ(r.directory, "D:\\Install");
@@ -79,6 +80,32 @@ TEST(StartTarget, CreatesTheProcessWithoutArgumentsAndClosesBothHandles) {
   rec = &bare;
   EXPECT_TRUE(StartTarget("Setup.exe", "", kFakes));
   EXPECT_EQ(bare.directory, "<null>");  // the current directory
+  EXPECT_EQ(bare.commandLine, "\"Setup.exe\"");
+}
+
+// The child's command line is its path, quoted whole, so that a path with blanks reaches
+// it as one word; the application name and the directory stay as they are.
+TEST(StartTarget, CommandLineIsThePathInQuotes) {
+  const struct {
+    const char* target;
+    const char* directory;
+    const char* commandLine;
+  } cases[] = {
+      {"C:\\Program Files\\Vernambrique\\Les Jardins\\Jardins.exe",
+       "C:\\Program Files\\Vernambrique\\Les Jardins",
+       "\"C:\\Program Files\\Vernambrique\\Les Jardins\\Jardins.exe\""},
+      {"D:\\Setup.exe", "D:", "\"D:\\Setup.exe\""},
+      {"E:\\Mon disque\\Install\\Setup.exe", "E:\\Mon disque\\Install",
+       "\"E:\\Mon disque\\Install\\Setup.exe\""},
+  };
+  for (const auto& c : cases) {
+    Recorded r;
+    rec = &r;
+    EXPECT_TRUE(StartTarget(c.target, c.directory, kFakes));
+    EXPECT_EQ(r.commandLine, c.commandLine);
+    EXPECT_EQ(r.applicationName, c.target);
+    EXPECT_EQ(r.directory, c.directory);
+  }
 }
 
 TEST(StartTarget, ElevationRequiredGoesThroughTheShell) {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace kx::test {
 
@@ -76,13 +75,6 @@ inline std::string Bitmap(int w, int h) {
       p[2] = char(((x / 16) + (y / 16)) % 2 ? 200 : 40);
     }
   return b;
-}
-
-// "[autorun]" and "[vernambrique]" sections with CR LF line ends.
-inline std::string Inf(const std::vector<std::string>& keys) {
-  std::string inf = "[autorun]\r\nopen=Autorun.exe\r\nicon=Autorun.exe\r\n\r\n[vernambrique]\r\n";
-  for (const std::string& k : keys) inf += k + "\r\n";
-  return inf;
 }
 
 class TempFolder {
