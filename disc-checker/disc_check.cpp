@@ -526,15 +526,16 @@ class Checker {
     CheckBitmap();
     CheckLabels();
     CheckNumbers();
-    // CreateMutexA refuses names longer than a path and backslashes outside the
-    // namespace prefixes; the launcher then ends without a word.
+    // CreateMutexA refuses names longer than MAX_PATH and backslashes outside the
+    // namespace prefixes (seen under Wine: 300 bytes fail, 260 pass; "A\\B" fails,
+    // "Global\\B" passes); the launcher then ends without a word.
     const std::string lowMutex = LowerAscii(s.mutex);
     const std::size_t slash = s.mutex.find('\\');
     const bool prefixed = lowMutex.rfind("global\\", 0) == 0 || lowMutex.rfind("local\\", 0) == 0;
-    if (s.mutex.size() >= kMaxPath) {
+    if (s.mutex.size() > kMaxPath) {
       Add(Severity::Error, RowLine("mutex"), "mutex-too-long",
           "'mutex' is " + std::to_string(s.mutex.size()) +
-              " bytes long; Windows creates no mutex of a name longer than 259, and the "
+              " bytes long; Windows creates no mutex of a name longer than 260, and the "
               "launcher then ends without a word; shorten it");
     } else if (slash != std::string::npos &&
                !(prefixed && s.mutex.find('\\', slash + 1) == std::string::npos)) {
