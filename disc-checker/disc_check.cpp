@@ -527,8 +527,8 @@ class Checker {
     CheckLabels();
     CheckNumbers();
     // CreateMutexA refuses names longer than MAX_PATH and backslashes outside the
-    // namespace prefixes (seen under Wine: 300 bytes fail, 260 pass; "A\\B" fails,
-    // "Global\\B" passes); the launcher then ends without a word.
+    // namespace prefixes (seen under Wine: 300 bytes fail, 260 pass; "A\B" fails,
+    // "Global\B" passes); the launcher then ends without a word.
     const std::string lowMutex = LowerAscii(s.mutex);
     const std::size_t slash = s.mutex.find('\\');
     const bool prefixed = lowMutex.rfind("global\\", 0) == 0 || lowMutex.rfind("local\\", 0) == 0;
