@@ -6,7 +6,7 @@ WIN32_DIR := build/win32
 NATIVE_DIR := build/native
 SESSION := tools/wine-session.sh
 
-.PHONY: all bootstrap win32 native test test-native test-win32 run disc bench clean
+.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool bench clean
 
 all: win32
 
@@ -33,9 +33,21 @@ test-native: native
 test-win32: win32
 	$(SESSION) $(WIN32_DIR)/wine -- ctest --preset win32 -j $(JOBS)
 
-disc: win32
+# The sample disc is mastered only when the checker finds no error in it (warnings pass).
+disc: win32 check-disc-tool
+	@rc=0; $(CHECK_DISC) $(WIN32_DIR)/disc || rc=$$?; \
+	 if [ $$rc -ge 2 ]; then echo "disc: check-disc found errors; nothing mastered" >&2; exit 1; fi
 	@tools/disc-sizes.sh $(WIN32_DIR)/disc
 	@sample-disc/master-iso.sh $(WIN32_DIR)
+
+# make check-disc [DIR=folder] [CHECK_ARGS=--json]: what Autorun.exe will make of a disc
+# folder (default: the sample disc). Its exit status: 0 clean, 1 warnings, 2 errors.
+CHECK_DISC := $(NATIVE_DIR)/disc-checker/check-disc
+check-disc-tool: bootstrap $(NATIVE_DIR)/build.ninja
+	@cmake --build $(NATIVE_DIR) --target check-disc >/dev/null
+
+check-disc: check-disc-tool $(if $(DIR),,win32)
+	@$(CHECK_DISC) $(CHECK_ARGS) $(or $(DIR),$(WIN32_DIR)/disc)
 
 run: win32
 	@sample-disc/run-demo.sh $(WIN32_DIR)

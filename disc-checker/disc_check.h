@@ -1,0 +1,108 @@
+// The disc checker: what Autorun.exe will make of a disc folder, said before the disc is
+// burnt. The settings come from the launcher's own code; the findings explain what that
+// code will do with each line that looks meant for it.
+#ifndef KX_DISC_CHECKER_DISC_CHECK_H
+#define KX_DISC_CHECKER_DISC_CHECK_H
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/dialog_logic.h"
+#include "core/settings.h"
+#include "core/startup.h"
+
+namespace kx::check {
+
+// The disc's files, by paths relative to its root with backslashes.
+class DiscFolder {
+ public:
+  virtual ~DiscFolder() = default;
+  // Every file below the root, in any order.
+  virtual std::vector<std::string> Files() const = 0;
+  // The whole content of a file of Files(); nothing when it cannot be read.
+  virtual std::optional<std::string> Read(const std::string& path) const = 0;
+};
+
+enum class Severity { Note, Warning, Error };
+
+struct Finding {
+  Severity severity = Severity::Warning;
+  int line = 0;          // 1-based line of autorun.inf, 0 for the file or disc as a whole
+  std::string code;      // stable name for scripts, such as "lf-line-ends"
+  std::string text;      // what the launcher will do, then what to do about it (UTF-8)
+};
+
+// One key of the settings record, as the launcher stores it.
+struct SettingRow {
+  std::string key;
+  bool read = false;       // false: the launcher stopped before this key
+  bool fromFile = false;   // the value came from the file; else it is the default
+  int line = 0;            // the line it came from, or the line whose empty value gave the default
+  std::string value;       // as stored (Windows-1252), numbers in decimal
+};
+
+struct ButtonPrediction {
+  std::string label;
+  Point at;
+  int labelWidth = 0;  // pixels in the dialog's font
+};
+
+// The dialog for one installation state.
+struct ActionPrediction {
+  InstallState state = InstallState::NotInstalled;
+  ButtonPrediction button;
+  std::string target;            // what the button starts; the installed program's path
+                                 // begins with the installation directory ("<dir>\")
+  std::string workingDirectory;
+};
+
+struct DialogPrediction {
+  std::string title;
+  bool pictureLoads = false;
+  std::string pictureMessage;  // the warning shown when it does not load (Windows-1252)
+  int clientWidth = 0, clientHeight = 0;
+  int buttonWidth = 0, buttonHeight = 0;
+  ButtonPrediction quit;
+  ActionPrediction actions[3];  // NotInstalled, Installed, ProgramMissing
+};
+
+struct DiscReport {
+  std::string launcherDirectory;  // as the launcher would derive it on the player's machine
+  bool loaded = false;            // LoadSettings succeeds
+  std::string message;            // the error message box the launcher shows, if any (Windows-1252)
+  LauncherSettings settings;
+  std::vector<SettingRow> rows;   // the 14 keys in the launcher's order
+  std::string titleLookedFor;     // the window title that marks a running title
+  std::optional<DialogPrediction> dialog;  // when the launcher gets as far as its dialog
+  std::optional<InstallState> installKnown;  // when this machine could ask the registry
+  std::string installDirectory;   // what the registry gave, with its final backslash
+  std::string installState;       // what can be said of it here, for people
+  std::vector<Finding> findings;  // by line, then by the order found
+
+  int Count(Severity s) const;
+  // 0 clean, 1 warnings only, 2 errors: the launcher shows an error, or cannot start anything.
+  int ExitStatus() const;
+};
+
+struct InstallFinding {
+  InstallState state = InstallState::NotInstalled;
+  std::string installDirectory;
+};
+
+struct CheckOptions {
+  std::string launcherDirectory = "D:\\";  // the disc's root on the player's machine
+  // Asks this machine's registry and file system as the launcher does; unset where the
+  // registry cannot be read (the native build).
+  std::function<InstallFinding(const LauncherSettings&)> installProbe;
+};
+
+DiscReport CheckDisc(const DiscFolder& disc, const CheckOptions& options = {});
+
+// The launcher's string resources, as its resource script holds them (Windows-1252).
+std::string LauncherString(int id);
+
+}  // namespace kx::check
+
+#endif

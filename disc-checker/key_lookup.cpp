@@ -1,0 +1,19 @@
+#include "key_lookup.h"
+
+#include "core/settings.h"
+#include "core/text.h"
+
+namespace kx::check {
+
+KeyHit LocateKey(std::string_view text, std::string_view key) {
+  // The launcher's own lookup, which ReadKey takes its values from.
+  KeyHit hit;
+  if (const auto place = FindKeyValue(text, key)) {
+    hit.found = true;
+    hit.equals = place->begin - 1;
+    hit.value = std::string(TrimBlanks(text.substr(place->begin, place->end - place->begin)));
+  }
+  return hit;
+}
+
+}  // namespace kx::check

@@ -1,0 +1,178 @@
+#include "report.h"
+
+#include <cstdio>
+
+#include "ansi_text.h"
+
+namespace kx::check {
+
+namespace {
+
+const char* SeverityName(Severity s) {
+  switch (s) {
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    default: return "note";
+  }
+}
+
+const char* StateName(InstallState s) {
+  switch (s) {
+    case InstallState::Installed: return "installed";
+    case InstallState::ProgramMissing: return "program missing";
+    default: return "not installed";
+  }
+}
+
+std::string Pad(std::string s, std::size_t width) {
+  // Widths count characters, not UTF-8 bytes.
+  std::size_t chars = 0;
+  for (char c : s) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (chars < width) s.append(width - chars, ' ');
+  return s;
+}
+
+std::string Source(const SettingRow& row) {
+  if (!row.read) return "not read: the launcher stopped before it";
+  if (row.fromFile) return "line " + std::to_string(row.line);
+  if (row.line) return "default (empty at line " + std::to_string(row.line) + ")";
+  return "default";
+}
+
+std::string At(const Point& p) { return std::to_string(p.x) + ", " + std::to_string(p.y); }
+
+std::string Json(std::string_view utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", c);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonAnsi(std::string_view ansi) { return Json(ShowAnsi(ansi)); }
+
+std::string JsonPoint(const Point& p) {
+  return "{\"x\": " + std::to_string(p.x) + ", \"y\": " + std::to_string(p.y) + "}";
+}
+
+}  // namespace
+
+std::string HumanReport(const DiscReport& r, const std::string& infName) {
+  std::string out = "Settings that Autorun.exe reads from " + infName + " (launcher folder " +
+                    ShowAnsi(r.launcherDirectory) + "):\n";
+  std::size_t width = 0;
+  for (const SettingRow& row : r.rows) width = std::max(width, ShowAnsi(row.value).size());
+  width = std::min<std::size_t>(std::max<std::size_t>(width, 5), 48);
+  out += "  " + Pad("key", 12) + Pad("value", width + 2) + "from\n";
+  for (const SettingRow& row : r.rows)
+    out += "  " + Pad(row.key, 12) + Pad(row.read ? ShowAnsi(row.value) : "-", width + 2) +
+           Source(row) + "\n";
+  out += "\n";
+  out += "Message:       " +
+         (r.message.empty() ? std::string("none")
+                            : "\"" + ShowAnsi(r.message) + "\" (error icon; the launcher ends)") +
+         "\n";
+  if (r.dialog) {
+    const DialogPrediction& d = *r.dialog;
+    out += "Dialog:        \"" + ShowAnsi(d.title) + "\", client area " +
+           std::to_string(d.clientWidth) + " x " + std::to_string(d.clientHeight) +
+           (d.pictureLoads ? " (the picture's size)" : " (the template's; no picture)") + "\n";
+    if (!d.pictureLoads)
+      out += "  first shows  \"" + ShowAnsi(d.pictureMessage) + "\" (warning icon)\n";
+    out += "  buttons      " + std::to_string(d.buttonWidth) + " x " +
+           std::to_string(d.buttonHeight) + " pixels in Wine's layout of the template\n";
+    out += "  quit         \"" + ShowAnsi(d.quit.label) + "\" at " + At(d.quit.at) + "\n";
+    out += "  action       at " + At(d.actions[0].button.at) + ", by installation state:\n";
+    for (const ActionPrediction& a : d.actions)
+      out += "    " + Pad(StateName(a.state), 17) +
+             Pad("\"" + ShowAnsi(a.button.label) + "\"", 15) + " starts " + ShowAnsi(a.target) +
+             " in " +
+             (a.workingDirectory.empty() ? std::string("the current folder")
+                                         : ShowAnsi(a.workingDirectory)) +
+             "\n";
+    out += "Running title: a window titled \"" + ShowAnsi(r.titleLookedFor) + "\" or the mutex " +
+           ShowAnsi(r.settings.mutex) + " keeps the launcher silent\n";
+  }
+  out += "Install state: " + r.installState + "\n\n";
+  for (const Finding& f : r.findings)
+    out += infName + (f.line ? ":" + std::to_string(f.line) : std::string()) + ": " +
+           SeverityName(f.severity) + ": " + f.text + "\n";
+  const int errors = r.Count(Severity::Error), warnings = r.Count(Severity::Warning);
+  out += std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") +
+         std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
+         (errors + warnings ? "" : ": the disc is clean") + "\n";
+  return out;
+}
+
+std::string JsonReport(const DiscReport& r, const std::string& infName) {
+  std::string out = "{\n  \"file\": " + Json(infName) + ",\n";
+  out += "  \"launcherDirectory\": " + JsonAnsi(r.launcherDirectory) + ",\n";
+  out += "  \"loaded\": " + std::string(r.loaded ? "true" : "false") + ",\n";
+  out +=
+      "  \"message\": " + (r.message.empty() ? std::string("null") : JsonAnsi(r.message)) + ",\n";
+  out += "  \"settings\": [";
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
+    const SettingRow& row = r.rows[i];
+    out += std::string(i ? "," : "") + "\n    {\"key\": " + Json(row.key) +
+           ", \"read\": " + (row.read ? "true" : "false");
+    if (row.read)
+      out += ", \"value\": " + JsonAnsi(row.value) + ", \"source\": " +
+             (row.fromFile ? "\"file\"" : "\"default\"") + ", \"line\": " +
+             (row.line ? std::to_string(row.line) : "null");
+    out += "}";
+  }
+  out += "\n  ],\n";
+  if (r.dialog) {
+    const DialogPrediction& d = *r.dialog;
+    out += "  \"dialog\": {\n    \"title\": " + JsonAnsi(d.title) +
+           ",\n    \"pictureLoads\": " + (d.pictureLoads ? "true" : "false") +
+           ",\n    \"pictureMessage\": " +
+           (d.pictureLoads ? std::string("null") : JsonAnsi(d.pictureMessage)) +
+           ",\n    \"client\": {\"width\": " + std::to_string(d.clientWidth) +
+           ", \"height\": " + std::to_string(d.clientHeight) + "}" +
+           ",\n    \"button\": {\"width\": " + std::to_string(d.buttonWidth) +
+           ", \"height\": " + std::to_string(d.buttonHeight) + "}" +
+           ",\n    \"quit\": {\"label\": " + JsonAnsi(d.quit.label) +
+           ", \"at\": " + JsonPoint(d.quit.at) + "},\n    \"action\": [";
+    for (int i = 0; i < 3; ++i) {
+      const ActionPrediction& a = d.actions[i];
+      out += std::string(i ? "," : "") + "\n      {\"state\": " + Json(StateName(a.state)) +
+             ", \"label\": " + JsonAnsi(a.button.label) + ", \"at\": " + JsonPoint(a.button.at) +
+             ", \"target\": " + JsonAnsi(a.target) + ", \"workingDirectory\": " +
+             JsonAnsi(a.workingDirectory) + "}";
+    }
+    out += "\n    ]\n  },\n";
+    out += "  \"titleLookedFor\": " + JsonAnsi(r.titleLookedFor) + ",\n";
+  } else {
+    out += "  \"dialog\": null,\n";
+  }
+  if (r.installKnown)
+    out += "  \"installState\": {\"known\": true, \"state\": " + Json(StateName(*r.installKnown)) +
+           ", \"installDirectory\": " + JsonAnsi(r.installDirectory) + ", \"text\": " +
+           Json(r.installState) + "},\n";
+  else
+    out += "  \"installState\": {\"known\": false, \"text\": " + Json(r.installState) + "},\n";
+  out += "  \"findings\": [";
+  for (std::size_t i = 0; i < r.findings.size(); ++i) {
+    const Finding& f = r.findings[i];
+    out += std::string(i ? "," : "") + "\n    {\"severity\": " + Json(SeverityName(f.severity)) +
+           ", \"line\": " + (f.line ? std::to_string(f.line) : "null") + ", \"code\": " +
+           Json(f.code) + ", \"text\": " + Json(f.text) + "}";
+  }
+  out += std::string(r.findings.empty() ? "" : "\n  ") + "],\n";
+  out += "  \"errors\": " + std::to_string(r.Count(Severity::Error)) +
+         ",\n  \"warnings\": " + std::to_string(r.Count(Severity::Warning)) +
+         ",\n  \"status\": " + std::to_string(r.ExitStatus()) + "\n}\n";
+  return out;
+}
+
+}  // namespace kx::check

@@ -1,0 +1,17 @@
+// The checker's report for people (one line a finding, the settings table) and for scripts.
+#ifndef KX_DISC_CHECKER_REPORT_H
+#define KX_DISC_CHECKER_REPORT_H
+
+#include <string>
+
+#include "disc_check.h"
+
+namespace kx::check {
+
+// `infName` names the file in the findings' "file:line:" prefixes.
+std::string HumanReport(const DiscReport& report, const std::string& infName);
+std::string JsonReport(const DiscReport& report, const std::string& infName);
+
+}  // namespace kx::check
+
+#endif

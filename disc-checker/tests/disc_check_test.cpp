@@ -1,0 +1,353 @@
+// The disc checker over small discs made in the test: each trap of autorun.inf is found
+// on its line, and nothing else is said; the settings record and the dialog it predicts.
+#include "disc_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "report.h"
+
+namespace kx::check {
+namespace {
+
+class MemoryDisc : public DiscFolder {
+ public:
+  std::map<std::string, std::string> files;
+  std::vector<std::string> Files() const override {
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f.first);
+    return names;
+  }
+  std::optional<std::string> Read(const std::string& path) const override {
+    const auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+// A 1-bit bottom-up BMP: small files even for large pictures.
+std::string Bmp(int w, int h) {
+  const std::uint32_t stride = ((std::uint32_t(w) + 31) / 32) * 4;
+  std::string b(62 + stride * std::uint32_t(h), '\0');
+  auto put32 = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, std::uint32_t(b.size()));
+  put32(10, 62);
+  put32(14, 40);
+  put32(18, std::uint32_t(w));
+  put32(22, std::uint32_t(h));
+  b[26] = 1;
+  b[28] = 1;
+  return b;
+}
+
+std::string CrLf(const std::vector<std::string>& lines, const char* end = "\r\n") {
+  std::string text;
+  for (const std::string& l : lines) text += l + end;
+  return text;
+}
+
+// Lines 1 to 7 of every case; a case adds its lines from line 8 on, or replaces some.
+std::vector<std::string> BaseLines() {
+  return {"[autorun]", "open=Autorun.exe", "", "[vernambrique]", "program=Title.exe",
+          "regkey=Software\\Test", "mutex=TEST_MUTEX"};
+}
+
+MemoryDisc BaseDisc(const std::string& inf) {
+  MemoryDisc disc;
+  disc.files["autorun.inf"] = inf;
+  disc.files["Setup.exe"] = "MZ";
+  disc.files["Autorun.bmp"] = Bmp(640, 480);
+  disc.files["Titre\\Title.exe"] = "MZ";
+  return disc;
+}
+
+std::vector<std::string> With(std::vector<std::string> extra) {
+  std::vector<std::string> lines = BaseLines();
+  lines.insert(lines.end(), extra.begin(), extra.end());
+  return lines;
+}
+
+std::vector<std::string> Replacing(int line, const std::string& text) {
+  std::vector<std::string> lines = BaseLines();
+  lines[std::size_t(line - 1)] = text;
+  return lines;
+}
+
+using Found = std::set<std::pair<std::string, int>>;
+
+Found Codes(const DiscReport& r) {
+  Found codes;
+  for (const Finding& f : r.findings) codes.insert({f.code, f.line});
+  return codes;
+}
+
+TEST(CheckDisc, CleanDiscSaysNothing) {
+  const DiscReport r =
+      CheckDisc(BaseDisc(CrLf(With({";topquit=0", "; leftquit = 0", "caption="}))));
+  EXPECT_TRUE(r.loaded);
+  EXPECT_TRUE(r.findings.empty()) << HumanReport(r, "autorun.inf");
+  EXPECT_EQ(r.ExitStatus(), 0);
+}
+
+TEST(CheckDisc, EachTrapOnItsLine) {
+  const std::string longName(300, 'a');
+  struct Case {
+    const char* name;
+    std::string inf;
+    Found expected;
+    int status;
+    std::map<std::string, std::string> files = {};  // replaced or added disc files
+  };
+  const Case cases[] = {
+      {"LF line ends",
+       CrLf(With({}), "\n"),
+       {{"lf-line-ends", 1},
+        {"not-after-crlf", 5},
+        {"not-after-crlf", 6},
+        {"not-after-crlf", 7},
+        {"launcher-message", 0}},
+       2},
+      {"one LF line end",
+       CrLf({"[autorun]", "open=Autorun.exe", "[vernambrique]", "program=Title.exe"}) +
+           "regkey=Software\\Test\n" + "mutex=TEST_MUTEX\r\n",
+       {{"mixed-line-ends", 5}, {"value-runs-on", 5}, {"not-after-crlf", 6}},
+       1},
+      {"key on the first line",
+       CrLf({"caption=Les Jardins", "[autorun]", "open=Autorun.exe", "[vernambrique]",
+             "program=Title.exe", "regkey=Software\\Test"}),
+       {{"first-line", 1}},
+       1},
+      {"indented key", CrLf(With({" caption=Les Jardins"})), {{"indented", 8}}, 1},
+      {"tab-indented key", CrLf(With({"\tcaption=Les Jardins"})), {{"indented", 8}}, 1},
+      {"commented-out key", CrLf(With({";caption=Les Jardins"})), {{"commented-out", 8}}, 1},
+      {"commented-out required key",
+       CrLf(Replacing(5, ";program=Title.exe")),
+       {{"commented-out", 5}, {"launcher-message", 0}},
+       2},
+      {"misspelt key", CrLf(With({"progam=Other.exe"})), {{"misspelt", 8}}, 1},
+      {"misspelt short key", CrLf(With({"quitt=Fin"})), {{"misspelt", 8}}, 1},
+      {"unknown key in the section", CrLf(With({"colour=red"})), {{"unknown-key", 8}}, 1},
+      {"key twice", CrLf(With({"caption=A", "caption=B"})), {{"duplicate", 9}}, 1},
+      {"key in another section wins",
+       CrLf({"[autorun]", "open=Autorun.exe", "caption=A", "[vernambrique]", "program=Title.exe",
+             "regkey=Software\\Test", "caption=B"}),
+       {{"outside-section", 3}, {"duplicate", 7}},
+       1},
+      {"key before any section",
+       CrLf({"; a comment", "caption=A", "[autorun]", "open=Autorun.exe", "[vernambrique]",
+             "program=Title.exe", "regkey=Software\\Test"}),
+       {{"outside-section", 2}},
+       1},
+      {"UTF-16 file",
+       std::string("\xFF\xFE[\0a\0]\0\r\0\n\0", 12),
+       {{"utf16", 1}, {"launcher-message", 0}},
+       2},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + CrLf(With({})), {{"utf8-bom", 1}}, 1},
+      {"NUL byte",
+       CrLf(Replacing(6, std::string("regkey=Software\\Test\0", 21))),
+       {{"nul-byte", 6}},
+       1},
+      {"NUL byte before a required key",
+       CrLf(Replacing(5, std::string("\0", 1))),
+       {{"nul-byte", 5}, {"launcher-message", 0}},
+       2},
+      {"UTF-8 text", CrLf(With({"reinstall=R\xC3\xA9installer"})), {{"utf8-text", 8}}, 1},
+      {"byte outside Windows-1252", CrLf(With({"caption=Les\x81Jardins"})), {{"not-1252", 8}}, 1},
+      {"installer not on the disc",
+       CrLf(With({"installexe=Install\\Setup.exe"})),
+       {{"missing-file", 8}},
+       2},
+      {"installer named by an absolute path",
+       CrLf(With({"installexe=C:\\Setup.exe"})),
+       {{"absolute-path", 8}},
+       2},
+      {"bitmap not on the disc", CrLf(With({"bitmap=Fond.bmp"})), {{"missing-file", 8}}, 2},
+      {"program nowhere on the disc",
+       CrLf(Replacing(5, "program=Other.exe")),
+       {{"missing-file", 5}},
+       1},
+      {"program without .exe",
+       CrLf(Replacing(5, "program=Title.com")),
+       {{"program-not-exe", 5}},
+       1,
+       {{"Titre\\Title.com", "MZ"}}},
+      {"bitmap that Windows cannot load",
+       CrLf(With({"bitmap=Fond.bmp"})),
+       {{"bitmap-unloadable", 8}},
+       2,
+       {{"Fond.bmp", "\x89PNG\r\n"}}},
+      {"bitmap larger than the screen",
+       CrLf(With({"bitmap=Fond.bmp"})),
+       {{"bitmap-too-large", 8}},
+       1,
+       {{"Fond.bmp", Bmp(1280, 1024)}}},
+      {"bitmap smaller than the buttons",
+       CrLf(With({"bitmap=Fond.bmp"})),
+       {{"bitmap-too-small", 8}},
+       1,
+       {{"Fond.bmp", Bmp(100, 20)}}},
+      {"label wider than its button",
+       CrLf(With({"install=Installer le jeu maintenant"})),
+       {{"label-too-wide", 8}},
+       1},
+      {"ampersand in a label", CrLf(With({"quit=Quitter & sortir"})), {{"label-ampersand", 8}}, 1},
+      {"position that is no number", CrLf(With({"topquit=haut"})), {{"not-a-number", 8}}, 1},
+      {"position past the picture's edge",
+       CrLf(With({"leftquit=700"})),
+       {{"position-clamped", 8}},
+       1},
+      {"installer path longer than Windows opens",
+       CrLf(With({"installexe=" + longName})),
+       {{"path-too-long", 8}},
+       2},
+      {"mutex name with a backslash",
+       CrLf(Replacing(7, "mutex=Vernambrique\\Jardins")),
+       {{"mutex-backslash", 7}},
+       2},
+      {"mutex name too long", CrLf(Replacing(7, "mutex=" + longName)), {{"mutex-too-long", 7}}, 2},
+      {"registry key name too long",
+       CrLf(Replacing(6, "regkey=Software\\" + longName)),
+       {{"regkey-too-long", 6}},
+       1},
+      {"program title longer than a window title",
+       CrLf(Replacing(5, "program=" + longName + ".exe")),
+       {{"title-too-long", 5}},
+       1,
+       {{longName + ".exe", "MZ"}}},
+      {"required key given as '!'", CrLf(Replacing(5, "program=!")), {{"required-bang", 5}}, 2},
+      {"no section", CrLf({"[autorun]", "open=Autorun.exe"}), {{"launcher-message", 0}}, 2},
+  };
+  for (const Case& c : cases) {
+    MemoryDisc disc = BaseDisc(c.inf);
+    for (const auto& f : c.files) disc.files[f.first] = f.second;
+    const DiscReport r = CheckDisc(disc);
+    EXPECT_EQ(Codes(r), c.expected) << c.name << "\n" << HumanReport(r, "autorun.inf");
+    EXPECT_EQ(r.ExitStatus(), c.status) << c.name;
+  }
+}
+
+// Whatever the file holds, the checker says something for every line it flags, and the
+// record is the launcher's.
+TEST(CheckDisc, AnyFileGivesAReport) {
+  std::mt19937 random(7);
+  const std::string pieces[] = {"\r\n", "\n", "\r", " ", "\t", "=", ";", "[vernambrique]",
+                                "[autorun]", "program", "regkey", "quit", "install", "installexe",
+                                "bitmap", "progam", "x", "!", "\xE9", "\xC3\xA9", "\x81",
+                                std::string(1, '\0'), "\xFF\xFE", "\xEF\xBB\xBF", "Autorun.bmp",
+                                "Setup.exe", "\\"};
+  for (int round = 0; round < 1500; ++round) {
+    std::string inf;
+    const int n = int(random() % 40);
+    for (int i = 0; i < n; ++i) inf += pieces[random() % std::size(pieces)];
+    const DiscReport r = CheckDisc(BaseDisc(inf));
+    LauncherSettings expected;
+    expected.launcherDirectory = "D:\\";
+    EXPECT_EQ(AssembleSettings(inf, expected).loaded, r.loaded);
+    EXPECT_EQ(r.ExitStatus() == 2, !r.loaded || r.Count(Severity::Error) > 0);
+    for (const Finding& f : r.findings) EXPECT_FALSE(f.text.empty());
+    EXPECT_FALSE(HumanReport(r, "autorun.inf").empty());
+  }
+}
+
+TEST(CheckDisc, NoAutorunInf) {
+  MemoryDisc disc;
+  disc.files["Setup.exe"] = "MZ";
+  const DiscReport r = CheckDisc(disc);
+  EXPECT_EQ(Codes(r), (Found{{"no-autorun-inf", 0}}));
+  EXPECT_EQ(r.message, "Autorun.inf non trouv\xE9.");
+  EXPECT_EQ(r.ExitStatus(), 2);
+}
+
+TEST(CheckDisc, RecordSaysWhereEachValueComesFrom) {
+  MemoryDisc disc = BaseDisc(CrLf(With({"caption=", "Quit = Fermer ", "leftquit=12px"})));
+  disc.files["AUTORUN.BMP"] = disc.files["Autorun.bmp"];  // letter case does not matter
+  disc.files.erase("Autorun.bmp");
+  CheckOptions options;
+  options.launcherDirectory = "E:\\Jeux\\";
+  const DiscReport r = CheckDisc(disc, options);
+  ASSERT_EQ(r.rows.size(), 14u);
+  const struct { const char* key; const char* value; bool fromFile; int line; } rows[] = {
+      {"program", "Title.exe", true, 5},   {"regkey", "Software\\Test", true, 6},
+      {"caption", "", false, 8},           {"quit", "Fermer", true, 9},
+      {"launch", "Lancer", false, 0},      {"install", "Installer", false, 0},
+      {"reinstall", "R\xE9installer", false, 0}, {"installexe", "E:\\Jeux\\Setup.exe", false, 0},
+      {"bitmap", "E:\\Jeux\\Autorun.bmp", false, 0}, {"mutex", "TEST_MUTEX", true, 7},
+      {"topquit", "0", false, 0},          {"leftquit", "12", true, 10},
+      {"toplaunch", "0", false, 0},        {"leftlaunch", "0", false, 0},
+  };
+  for (std::size_t i = 0; i < 14; ++i) {
+    EXPECT_EQ(r.rows[i].key, rows[i].key);
+    EXPECT_TRUE(r.rows[i].read);
+    EXPECT_EQ(r.rows[i].value, rows[i].value) << rows[i].key;
+    EXPECT_EQ(r.rows[i].fromFile, rows[i].fromFile) << rows[i].key;
+    EXPECT_EQ(r.rows[i].line, rows[i].line) << rows[i].key;
+  }
+  EXPECT_TRUE(r.findings.empty()) << HumanReport(r, "autorun.inf");
+}
+
+TEST(CheckDisc, RecordStopsWhereTheLauncherStops) {
+  const DiscReport r = CheckDisc(BaseDisc(CrLf(Replacing(6, "regkey="))));
+  EXPECT_FALSE(r.loaded);
+  EXPECT_EQ(r.message, "'regkey' non trouv\xE9 dans autorun.inf.");
+  EXPECT_TRUE(r.rows[0].read);
+  EXPECT_TRUE(r.rows[1].read);
+  EXPECT_FALSE(r.rows[2].read);
+  EXPECT_FALSE(r.dialog);
+  EXPECT_EQ(Codes(r), (Found{{"launcher-message", 6}}));
+}
+
+TEST(CheckDisc, PredictsTheDialog) {
+  {
+    const DiscReport r = CheckDisc(BaseDisc(CrLf(With({"caption=Les Jardins", "topquit=50"}))));
+    ASSERT_TRUE(r.dialog);
+    const DialogPrediction& d = *r.dialog;
+    EXPECT_EQ(d.title, "Vernambrique Multimedia - Les Jardins");
+    EXPECT_TRUE(d.pictureLoads);
+    EXPECT_EQ(d.clientWidth, 640);
+    EXPECT_EQ(d.clientHeight, 480);
+    EXPECT_EQ(d.quit.at, (Point{15, 50}));
+    EXPECT_EQ(d.actions[0].button.at, (Point{640 - 88 - 15, 50}));
+    EXPECT_EQ(d.actions[0].button.label, "Installer");
+    EXPECT_EQ(d.actions[0].target, "D:\\Setup.exe");
+    EXPECT_EQ(d.actions[1].button.label, "Lancer");
+    EXPECT_EQ(d.actions[1].target, "<dir>\\Title.exe");
+    EXPECT_EQ(d.actions[2].button.label, "R\xE9installer");
+    EXPECT_EQ(r.titleLookedFor, "title");
+  }
+  {
+    MemoryDisc disc = BaseDisc(CrLf(With({})));
+    disc.files.erase("Autorun.bmp");
+    const DiscReport r = CheckDisc(disc);
+    ASSERT_TRUE(r.dialog);
+    EXPECT_FALSE(r.dialog->pictureLoads);
+    EXPECT_EQ(r.dialog->pictureMessage, "'D:\\Autorun.bmp' non trouv\xE9.");
+    EXPECT_EQ(r.dialog->clientWidth, 373);  // the template's client area under Wine
+    EXPECT_EQ(r.dialog->clientHeight, 241);
+    EXPECT_EQ(r.dialog->quit.at, (Point{12, 206}));
+    EXPECT_EQ(r.dialog->actions[0].button.at, (Point{273, 206}));
+  }
+}
+
+TEST(CheckDisc, JsonCarriesTheRecordAndFindings) {
+  const DiscReport r = CheckDisc(BaseDisc(CrLf(With({" caption=A\"B"}))));
+  const std::string json = JsonReport(r, "disc/autorun.inf");
+  EXPECT_NE(json.find("{\"key\": \"program\", \"read\": true, \"value\": \"Title.exe\", "
+                      "\"source\": \"file\", \"line\": 5}"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"reinstall\", \"read\": true, \"value\": \"R\xC3\xA9installer\""),
+            std::string::npos) << json;
+  EXPECT_NE(json.find("{\"severity\": \"warning\", \"line\": 8, \"code\": \"indented\""),
+            std::string::npos) << json;
+  EXPECT_NE(json.find("\"status\": 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kx::check

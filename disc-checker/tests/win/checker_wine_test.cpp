@@ -1,0 +1,314 @@
+// The checker against Autorun.exe under Wine: the same folder run through both, what the
+// checker prints is what the launcher shows (message, title, labels, sizes, places).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_metrics.h"
+#include "disc_folder.h"
+#include "install_probe_win.h"
+#include "launcher_harness.h"
+#include "report.h"
+#include "test_folder.h"
+#include "test_inf.h"
+#include "win32_testkit.h"
+
+namespace kx::check {
+namespace {
+
+using namespace kx::test;
+
+const char kRegRoot[] = "Software\\KxDiscCheckerTests";
+
+// A path of the build machine as Wine sees it: /a/b is Z:\a\b.
+std::string WinePath(std::string unixPath) {
+  for (char& c : unixPath)
+    if (c == '/') c = '\\';
+  return "Z:" + unixPath;
+}
+std::string AutorunExe() { return WinePath(KX_AUTORUN_EXE); }
+
+// What check-disc.exe prints for `dir`, run as its own process.
+std::string RunCheckDisc(const std::string& dir, const std::string& outFile, DWORD* status) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inherit, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return {};
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  std::string commandLine = "\"" + WinePath(KX_CHECK_DISC_EXE) + "\" --json --launcher-dir \"" +
+                            dir + "\\\\\" \"" + dir + "\"";
+  PROCESS_INFORMATION pi = {};
+  const BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+                                      0, nullptr, nullptr, &si, &pi);
+  CloseHandle(out);
+  if (!started) return {};
+  WaitForSingleObject(pi.hProcess, 30000);
+  GetExitCodeProcess(pi.hProcess, status);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  // Standard output is a text stream on Windows: each line ends with CR LF there. The
+  // report itself holds no CR (control bytes are escaped).
+  std::string printed = ReadBytes(outFile), lines;
+  for (char c : printed)
+    if (c != '\r') lines += c;
+  return lines;
+}
+
+struct ShownMessage {
+  std::string text;
+  UINT icon = 0;
+};
+
+ShownMessage Acknowledge(HWND box) {
+  ShownMessage m{MessageText(box), 0};
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitUntil([&] { return !IsWindow(box); }, 5000);
+  return m;
+}
+
+std::string Installed(const std::string& name) { return std::string(kRegRoot) + "\\" + name; }
+
+class CheckerAgainstLauncher : public ::testing::Test {
+ protected:
+  void TearDown() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRegRoot); }
+
+  // Runs both on the disc folder; `state` is the one the registry gives the launcher.
+  void Compare(InstallState state) {
+    FileSystemDisc folder(disc.path());
+    CheckOptions options;
+    options.launcherDirectory = disc.path() + "\\";
+    options.installProbe = &ProbeInstallation;
+    const DiscReport report = CheckDisc(folder, options);
+    if (report.loaded) {
+      EXPECT_EQ(report.installKnown, state);
+    }
+
+    // The printed report is the one checked here.
+    DWORD status = 99;
+    const std::string printed = RunCheckDisc(disc.path(), elsewhere / "report.json", &status);
+    EXPECT_EQ(printed, JsonReport(report, disc.path() + "/autorun.inf"));
+    EXPECT_EQ(long(status), report.ExitStatus());
+
+    ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (disc / "Autorun.exe").c_str(), FALSE));
+    LauncherProcess launcher(disc / "Autorun.exe", elsewhere.path());
+    ASSERT_TRUE(launcher.started());
+    if (!report.loaded) {
+      HWND box = launcher.WaitForMessageBox();
+      ASSERT_NE(box, nullptr) << "the checker predicts " << report.message;
+      EXPECT_EQ(Acknowledge(box).text, report.message);
+      EXPECT_EQ(launcher.WaitExit(), 1);
+      return;
+    }
+    ASSERT_TRUE(report.dialog);
+    const DialogPrediction& d = *report.dialog;
+    if (!d.pictureLoads) {
+      HWND box = launcher.WaitForMessageBox();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(Acknowledge(box).text, d.pictureMessage);
+    }
+    HWND dialog = launcher.WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The buttons are placed at the first erase of a dialog with a picture.
+    const ActionPrediction& action = d.actions[int(state)];
+    HWND actionButton = GetDlgItem(dialog, IDOK), quitButton = GetDlgItem(dialog, IDCANCEL);
+    EXPECT_TRUE(WaitUntil([&] {
+      const RECT a = ChildRect(dialog, actionButton);
+      return a.left == action.button.at.x && a.top == action.button.at.y;
+    }, 3000)) << "action button at " << ChildRect(dialog, actionButton).left << ", "
+              << ChildRect(dialog, actionButton).top;
+    EXPECT_EQ(WindowText(dialog), d.title);
+    EXPECT_EQ(WindowText(actionButton), action.button.label);
+    EXPECT_EQ(WindowText(quitButton), d.quit.label);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, d.clientWidth);
+    EXPECT_EQ(client.bottom, d.clientHeight);
+    const RECT q = ChildRect(dialog, quitButton);
+    EXPECT_EQ(q.left, d.quit.at.x);
+    EXPECT_EQ(q.top, d.quit.at.y);
+    EXPECT_EQ(q.right - q.left, d.buttonWidth);
+    EXPECT_EQ(q.bottom - q.top, d.buttonHeight);
+    ASSERT_TRUE(PressKey(launcher.tid(), VK_ESCAPE));
+    EXPECT_EQ(launcher.WaitExit(), 0);
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(WriteBytes(disc / name, bytes));
+  }
+
+  TempFolder disc;
+  TempFolder elsewhere;
+};
+
+// The sections and keys as an author may write them, traps included.
+TEST_F(CheckerAgainstLauncher, SameRecordAsTheLauncher) {
+  const struct {
+    const char* name;
+    std::string inf;
+    int pictureWidth, pictureHeight;  // 0: no picture
+  } cases[] = {
+      {"clean",
+       Inf({"program=Title.exe", "regkey=" + Installed("clean"), "caption=Les Jardins",
+            "mutex=KX_CHECKER_clean"}),
+       640, 480},
+      {"traps",
+       "caption=First line\r\n[autorun]\r\nopen=Autorun.exe\r\ncaption=Autorun section\r\n"
+       "toplaunch=40\r\n[vernambrique]\r\nprogram=Title.exe\r\nregkey=" +
+           Installed("traps") +
+           "\r\n quit=Indented\r\n;install=Commented\r\nlaunch=Lancer le jeu\r\n"
+           "caption=Second\r\nleftquit=30px\nleftlaunch=300\r\nmutex=KX_CHECKER_traps\r\n",
+       500, 300},
+      {"no picture",
+       Inf({"program=Title.exe", "regkey=" + Installed("nopicture"), "bitmap=Images\\Fond.bmp",
+            "mutex=KX_CHECKER_nopicture"}),
+       0, 0},
+      {"LF line ends", "[vernambrique]\nprogram=Title.exe\nregkey=K\n", 640, 480},
+      {"UTF-16", std::string("\xFF\xFE[\0v\0]\0\r\0\n\0", 12), 640, 480},
+      {"regkey empty", Inf({"program=Title.exe", "regkey="}), 640, 480},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveTree(disc.path());
+    CreateDirectoryA(disc.path().c_str(), nullptr);
+    Write("autorun.inf", c.inf);
+    Write("Setup.exe", "MZ");
+    if (c.pictureWidth) Write("Autorun.bmp", Bitmap(c.pictureWidth, c.pictureHeight));
+    Compare(InstallState::NotInstalled);
+  }
+}
+
+// Both ask the registry: a recorded directory with the program, and one without it.
+TEST_F(CheckerAgainstLauncher, SameInstallationState) {
+  const struct { const char* name; bool programThere; InstallState state; } cases[] = {
+      {"installed", true, InstallState::Installed},
+      {"missing", false, InstallState::ProgramMissing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder installed;
+    if (c.programThere) {
+      ASSERT_TRUE(WriteBytes(installed / "Title.exe", "MZ"));
+    }
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, Installed(c.name).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegSetValueExA(key, "path", 0, REG_SZ, reinterpret_cast<const BYTE*>(installed.path().c_str()),
+                   DWORD(installed.path().size() + 1));
+    RegCloseKey(key);
+    Write("autorun.inf", Inf({"program=Title.exe", "regkey=" + Installed(c.name), "launch=Jouer",
+                              "mutex=KX_CHECKER_" + std::string(c.name)}));
+    Write("Autorun.bmp", Bitmap(640, 480));
+    Compare(c.state);
+  }
+}
+
+INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The widths and sizes the checker works with are the launcher dialog's own: its template
+// built from the launcher's resources, its buttons' font measured with GDI.
+TEST(DialogMetrics, MatchTheLauncherDialogUnderWine) {
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(102), nullptr,
+                                   &NoDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  const TemplatePixels t = TemplateInPixels();
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, t.clientWidth);
+  EXPECT_EQ(client.bottom, t.clientHeight);
+  HWND button = GetDlgItem(dialog, IDOK);
+  const RECT b = ChildRect(dialog, button);
+  EXPECT_EQ(b.right - b.left, t.buttonWidth);
+  EXPECT_EQ(b.bottom - b.top, t.buttonHeight);
+  EXPECT_EQ(b.left, t.action.x);
+  EXPECT_EQ(b.top, t.action.y);
+  const RECT q = ChildRect(dialog, GetDlgItem(dialog, IDCANCEL));
+  EXPECT_EQ(q.left, t.quit.x);
+  EXPECT_EQ(q.top, t.quit.y);
+
+  HDC dc = GetDC(button);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0)));
+  for (int c = 0x20; c < 0x100; ++c) {
+    const char ch = char(c);
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, &ch, 1, &size);
+    EXPECT_EQ(LabelWidth(std::string(1, ch)), size.cx) << "byte " << c;
+  }
+  // A whole label measures as the sum of its letters.
+  const std::string label = "R\xE9installer le jeu, Quitter";
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, label.data(), int(label.size()), &size);
+  EXPECT_EQ(LabelWidth(label), size.cx);
+  SelectObject(dc, previous);
+  ReleaseDC(button, dc);
+  DestroyWindow(dialog);
+}
+
+// What the quit button shows of a label: the screen's pixels inside the button that the
+// label changes, by column. A label the checker lets pass stays off the 3-D frame and
+// the focus rectangle's inset; one it flags by a few pixels draws over them or is cut.
+TEST(DialogMetrics, LabelRoomIsWhatTheButtonShows) {
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(102), nullptr,
+                                   &NoDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  HWND button = GetDlgItem(dialog, IDCANCEL);
+  RECT onScreen;
+  GetWindowRect(button, &onScreen);
+  const int w = onScreen.right - onScreen.left;
+  auto shown = [&](const std::string& label) {
+    SetWindowTextA(button, label.c_str());
+    RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    kx::testkit::Pump(150);
+    return kx::testkit::ReadScreen(onScreen);
+  };
+  const std::vector<uint32_t> empty = shown("");
+  ASSERT_EQ(empty.size(), std::size_t(w) * (onScreen.bottom - onScreen.top));
+  // The outermost columns that differ from the empty button.
+  auto inked = [&](const std::vector<uint32_t>& image, int& left, int& right) {
+    left = w;
+    right = -1;
+    for (std::size_t i = 0; i < image.size(); ++i)
+      if (image[i] != empty[i]) {
+        left = std::min(left, int(i % w));
+        right = std::max(right, int(i % w));
+      }
+  };
+  const int room = LabelRoom(w);
+  const int margin = (w - room) / 2;
+  const struct { std::string label; bool fits; } cases[] = {
+      {"Quitter", true},
+      {"R\xE9installer", true},
+      {std::string(11, 'n') + "r", true},  // exactly the room
+      {std::string(13, 'n'), false},        // 2 x 4 pixels too wide
+      {"Installer le jeu maintenant", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(LabelWidth(c.label) <= room, c.fits);
+    const std::vector<uint32_t> image = shown(c.label);
+    ASSERT_EQ(image.size(), empty.size());
+    int left, right;
+    inked(image, left, right);
+    ASSERT_GE(right, left) << "the label shows";
+    if (c.fits) {
+      EXPECT_GE(left, margin);
+      EXPECT_LT(right, w - margin);
+    } else {
+      EXPECT_TRUE(left < margin || right >= w - margin) << left << ".." << right << " of " << w;
+    }
+  }
+  DestroyWindow(dialog);
+}
+
+}  // namespace
+}  // namespace kx::check
