@@ -41,47 +41,80 @@ inline __m128i Blend16(__m128i a, __m128i b, __m128i weightsLow, __m128i weights
                           _mm_add_epi16(aHigh, _mm_mulhi_epi16(dHigh, weightsHigh)));
 }
 
+// The same blend for w = 128 (every column or row of a reduction by an even factor):
+// (a + b) >> 1, from the rounding-up average less the bit it rounded up.
+inline __m128i Half16(__m128i a, __m128i b) {
+  const __m128i odd = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1));
+  return _mm_sub_epi8(_mm_avg_epu8(a, b), odd);
+}
+
+// One byte's blend, for the few pixels the vectors leave over.
+inline int32_t Blend1(int32_t a, int32_t b, int32_t w) { return ((256 - w) * a + w * b) >> 8; }
+
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-inline void Copy4(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 4); }
-
-// The horizontal sampling, the same for every row: where each destination pixel's P
-// lies, and each output byte's weight (128 * w, zero past the row).
+// The horizontal sampling, the same for every row: where each destination pixel's P lies,
+// and its weight (128 * w) four times, once for each byte of a 4-byte pixel.
 struct Columns {
   std::vector<int32_t> offsets;  // byte offset of P in a source row
-  std::vector<int16_t> weights;  // paddedBytes entries
-  size_t wholeLoads = 0;  // pixels (a prefix) whose P and Q come by two 4-byte loads
+  std::vector<int16_t> weights;  // 4 per destination pixel
+  std::vector<int32_t> plain;    // w, for the pixels blended one by one
+  size_t vectorPixels = 0;  // a multiple of 4: these pixels' P and Q come by 8-byte loads
   int32_t sourceBytes = 0;
 };
 
-// Gathers P and Q of every destination pixel into two rows of their own, then blends them
-// sixteen bytes at a time. Up to wholeLoads the 4-byte loads at P and at Q stay inside the
-// source row; beyond, the last columns go byte by byte (Q is P in the last column). Each
-// 4-byte store runs one byte into the next pixel, which that pixel then overwrites; the
-// gather rows have room for the last one.
-void BlendRow(const uint8_t* row, const Columns& c, uint8_t* p, uint8_t* q, uint8_t* out,
-              size_t paddedBytes) {
-  const size_t pixels = c.offsets.size();
-  const int32_t* offset = c.offsets.data();
+// Four destination pixels of one source row, blended horizontally, as 4-byte pixels (the
+// fourth byte meaningless). Each pixel's P and Q come from one 8-byte load, P in its low
+// 4 bytes and Q 3 bytes up; four of them make a vector of P and one of Q.
+template <bool kHalf>
+inline __m128i Horizontal4(const uint8_t* row, const Columns& c, size_t k) {
+  const int32_t* offset = c.offsets.data() + k;
+  auto at = [&](int n) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[n])); };
+  const __m128i first = _mm_unpacklo_epi64(at(0), at(1));
+  const __m128i second = _mm_unpacklo_epi64(at(2), at(3));
+  const __m128i p = _mm_castps_si128(_mm_shuffle_ps(
+      _mm_castsi128_ps(first), _mm_castsi128_ps(second), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i q = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(first, 24)),
+                                                    _mm_castsi128_ps(_mm_srli_epi64(second, 24)),
+                                                    _MM_SHUFFLE(2, 0, 2, 0)));
+  if (kHalf) return Half16(p, q);
+  const int16_t* w = c.weights.data() + 4 * k;
+  return Blend16(p, q, Load(w), Load(w + 8));
+}
+
+// Four pixels of 4 bytes as 12 bytes of 3-byte pixels (the last 4 bytes then meaningless):
+// each 64-bit half first, then the halves together.
+inline __m128i Pack3(__m128i v) {
+  const __m128i first = _mm_set1_epi64x(0x0000000000FFFFFF);
+  const __m128i second = _mm_set1_epi64x(0x0000FFFFFF000000);
+  const __m128i lowSix = _mm_setr_epi32(-1, 0xFFFF, 0, 0);
+  const __m128i nextSix = _mm_setr_epi32(0, static_cast<int>(0xFFFF0000), -1, 0);
+  const __m128i halves =
+      _mm_or_si128(_mm_and_si128(v, first), _mm_and_si128(_mm_srli_epi64(v, 8), second));
+  return _mm_or_si128(_mm_and_si128(halves, lowSix),
+                      _mm_and_si128(_mm_srli_si128(halves, 2), nextSix));
+}
+
+// A source pixel's neighbour Q: the next pixel, or itself in the last column.
+inline const uint8_t* Next(const uint8_t* row, const Columns& c, size_t k) {
+  const int32_t offset = c.offsets[k];
+  return row + (offset + 3 < c.sourceBytes ? offset + 3 : offset);
+}
+
+// Blends one source row horizontally into a row kept for the vertical blends. Each 16-byte
+// store runs 4 bytes past its pixels; the next store, or the row's room, takes them.
+template <bool kHalf>
+void BlendRow(const uint8_t* row, const Columns& c, uint8_t* out) {
   size_t k = 0;
-  for (; k < c.wholeLoads; ++k) {
-    const uint8_t* from = row + offset[k];
-    Copy4(p + 3 * k, from);
-    Copy4(q + 3 * k, from + 3);
+  for (; k < c.vectorPixels; k += 4) Store(out + 3 * k, Pack3(Horizontal4<kHalf>(row, c, k)));
+  for (; k < c.offsets.size(); ++k) {
+    const uint8_t* p = row + c.offsets[k];
+    const uint8_t* q = Next(row, c, k);
+    for (int ch = 0; ch < 3; ++ch)
+      out[3 * k + ch] = static_cast<uint8_t>(Blend1(p[ch], q[ch], c.plain[k]));
   }
-  for (; k < pixels; ++k) {
-    const uint8_t* from = row + offset[k];
-    const uint8_t* next = offset[k] + 3 < c.sourceBytes ? from + 3 : from;
-    for (int ch = 0; ch < 3; ++ch) {
-      p[3 * k + ch] = from[ch];
-      q[3 * k + ch] = next[ch];
-    }
-  }
-  const int16_t* w = c.weights.data();
-  for (size_t n = 0; n < paddedBytes; n += 16)
-    Store(out + n, Blend16(Load(p + n), Load(q + n), Load(w + n), Load(w + n + 8)));
 }
 
 // The vertical blend of two blended rows with one weight into bytes of a destination row.
@@ -90,17 +123,49 @@ void BlendRow(const uint8_t* row, const Columns& c, uint8_t* p, uint8_t* q, uint
 void BlendRows(const uint8_t* nearRow, const uint8_t* farRow, int32_t weight, uint8_t* out,
                size_t bytes) {
   const __m128i w = _mm_set1_epi16(static_cast<int16_t>(128 * weight));
+  auto blend = [&](size_t n) {
+    return weight == 128 ? Half16(Load(nearRow + n), Load(farRow + n))
+                         : Blend16(Load(nearRow + n), Load(farRow + n), w, w);
+  };
   if (bytes < 16) {
     uint8_t block[16];
-    Store(block, Blend16(Load(nearRow), Load(farRow), w, w));
+    Store(block, blend(0));
     std::memcpy(out, block, bytes);
     return;
   }
   size_t n = 0;
-  for (; n + 16 <= bytes; n += 16) Store(out + n, Blend16(Load(nearRow + n), Load(farRow + n), w, w));
-  if (n < bytes) {
-    n = bytes - 16;
-    Store(out + n, Blend16(Load(nearRow + n), Load(farRow + n), w, w));
+  for (; n + 16 <= bytes; n += 16) Store(out + n, blend(n));
+  if (n < bytes) Store(out + bytes - 16, blend(bytes - 16));
+}
+
+// Both passes at once, straight into the destination row, for two source rows that no
+// other destination row samples: the horizontal blends stay in registers. Stores that
+// would run past the row's pixels go through a buffer.
+template <bool kHalf>
+void BlendTwoRows(const uint8_t* nearSource, const uint8_t* farSource, const Columns& c,
+                  int32_t weight, uint8_t* out) {
+  const size_t bytes = 3 * c.offsets.size();
+  const __m128i w = _mm_set1_epi16(static_cast<int16_t>(128 * weight));
+  size_t k = 0;
+  for (; k < c.vectorPixels; k += 4) {
+    const __m128i nearPixels = Horizontal4<kHalf>(nearSource, c, k);
+    const __m128i farPixels = Horizontal4<kHalf>(farSource, c, k);
+    const __m128i blended = Pack3(weight == 128 ? Half16(nearPixels, farPixels)
+                                                : Blend16(nearPixels, farPixels, w, w));
+    if (3 * k + 16 <= bytes) {
+      Store(out + 3 * k, blended);
+    } else {
+      uint8_t block[16];
+      Store(block, blended);
+      std::memcpy(out + 3 * k, block, 12);
+    }
+  }
+  for (; k < c.offsets.size(); ++k) {
+    const uint8_t *p = nearSource + c.offsets[k], *q = Next(nearSource, c, k);
+    const uint8_t *r = farSource + c.offsets[k], *s = Next(farSource, c, k);
+    for (int ch = 0; ch < 3; ++ch)
+      out[3 * k + ch] = static_cast<uint8_t>(Blend1(Blend1(p[ch], q[ch], c.plain[k]),
+                                                    Blend1(r[ch], s[ch], c.plain[k]), weight));
   }
 }
 
@@ -118,10 +183,10 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
     columnSamples.resize(static_cast<size_t>(destWidth));
     rowSamples.resize(static_cast<size_t>(destHeight));
     columns.offsets.resize(static_cast<size_t>(destWidth));
-    columns.weights.resize(paddedBytes);
-    // Gathered P and Q, then the two blended rows kept for reuse, each with room for the
-    // gather's last store.
-    buffers.resize(4 * (paddedBytes + 16));
+    columns.weights.resize(4 * static_cast<size_t>(destWidth));
+    columns.plain.resize(static_cast<size_t>(destWidth));
+    // The two blended rows kept for reuse, each with room for a last 16-byte store.
+    buffers.resize(2 * (paddedBytes + 16));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -136,34 +201,46 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
     if (used[r] && !RowHoldsProducts(productTable + r * 256, r)) return false;
 
   columns.sourceBytes = 3 * sourceWidth;
+  bool halves = true;
   for (size_t k = 0; k < columnSamples.size(); ++k) {
     const ScaleSample& s = columnSamples[k];
+    halves = halves && s.weight == 128;
     columns.offsets[k] = static_cast<int32_t>(3 * s.index);
-    // The load at Q reads up to byte 3 * index + 6; the column table never steps back.
-    if (s.index + 3 <= sourceWidth) columns.wholeLoads = k + 1;
-    for (int ch = 0; ch < 3; ++ch)
-      columns.weights[3 * k + static_cast<size_t>(ch)] = static_cast<int16_t>(128 * s.weight);
+    // The 8-byte load reads up to byte 3 * index + 7; the column table never steps back.
+    if (s.index + 3 <= sourceWidth && (k + 1) % 4 == 0) columns.vectorPixels = k + 1;
+    for (size_t b = 0; b < 4; ++b) columns.weights[4 * k + b] = static_cast<int16_t>(128 * s.weight);
+    columns.plain[k] = s.weight;
   }
 
   const size_t stride = paddedBytes + 16;
-  uint8_t* p = buffers.data();
-  uint8_t* q = p + stride;
-  uint8_t* slot[2] = {q + stride, q + 2 * stride};
+  uint8_t* slot[2] = {buffers.data(), buffers.data() + stride};
   int64_t slotRow[2] = {-1, -1};
   auto blended = [&](int64_t row) -> const uint8_t* {
     for (int s = 0; s < 2; ++s)
       if (slotRow[s] == row) return slot[s];
     // Replace the slot holding the lower row: rows only move forward.
     const int s = slotRow[0] < slotRow[1] ? 0 : 1;
-    BlendRow(source + row * sourceRowBytes, columns, p, q, slot[s], paddedBytes);
+    const uint8_t* from = source + row * sourceRowBytes;
+    halves ? BlendRow<true>(from, columns, slot[s]) : BlendRow<false>(from, columns, slot[s]);
     slotRow[s] = row;
     return slot[s];
   };
+  auto kept = [&](int64_t row) { return slotRow[0] == row || slotRow[1] == row; };
   for (size_t j = 0; j < rowSamples.size(); ++j) {
     const ScaleSample& r = rowSamples[j];
+    const int64_t farIndex = r.index + 1 < sourceHeight ? r.index + 1 : r.index;
+    uint8_t* out = dest + static_cast<int64_t>(j) * destRowBytes;
+    // A reduction samples each source row once: no row worth keeping.
+    const bool sampledAgain = j + 1 < rowSamples.size() && rowSamples[j + 1].index <= farIndex;
+    if (!sampledAgain && !kept(r.index) && !kept(farIndex)) {
+      const uint8_t* nearSource = source + r.index * sourceRowBytes;
+      const uint8_t* farSource = source + farIndex * sourceRowBytes;
+      halves ? BlendTwoRows<true>(nearSource, farSource, columns, r.weight, out)
+             : BlendTwoRows<false>(nearSource, farSource, columns, r.weight, out);
+      continue;
+    }
     const uint8_t* nearRow = blended(r.index);
-    const uint8_t* farRow = r.index + 1 < sourceHeight ? blended(r.index + 1) : nearRow;
-    BlendRows(nearRow, farRow, r.weight, dest + static_cast<int64_t>(j) * destRowBytes, bytes);
+    BlendRows(nearRow, blended(farIndex), r.weight, out, bytes);
   }
   return true;
 }
