@@ -30,15 +30,26 @@ bool RowHoldsProducts(const int32_t* row, int32_t r) {
 // lane of the weights (low eight bytes, high eight bytes). Written as a + ((w * (b - a)) >> 8),
 // which is the same number: 256 * a leaves the floor unchanged. The signed high multiply of
 // 2 * (b - a), within +-510, by 128 * w, at most 32 640, is exactly (w * (b - a)) >> 8.
+// The widened bytes and differences serve any number of weights.
+struct Spread16 {
+  __m128i aLow, aHigh, dLow, dHigh;
+  Spread16(__m128i a, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    aLow = _mm_unpacklo_epi8(a, zero);
+    aHigh = _mm_unpackhi_epi8(a, zero);
+    dLow = _mm_sub_epi16(_mm_unpacklo_epi8(b, zero), aLow);
+    dHigh = _mm_sub_epi16(_mm_unpackhi_epi8(b, zero), aHigh);
+    dLow = _mm_add_epi16(dLow, dLow);
+    dHigh = _mm_add_epi16(dHigh, dHigh);
+  }
+  __m128i Blend(__m128i weightsLow, __m128i weightsHigh) const {
+    return _mm_packus_epi16(_mm_add_epi16(aLow, _mm_mulhi_epi16(dLow, weightsLow)),
+                            _mm_add_epi16(aHigh, _mm_mulhi_epi16(dHigh, weightsHigh)));
+  }
+};
+
 inline __m128i Blend16(__m128i a, __m128i b, __m128i weightsLow, __m128i weightsHigh) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
-  __m128i dLow = _mm_sub_epi16(_mm_unpacklo_epi8(b, zero), aLow);
-  __m128i dHigh = _mm_sub_epi16(_mm_unpackhi_epi8(b, zero), aHigh);
-  dLow = _mm_add_epi16(dLow, dLow);
-  dHigh = _mm_add_epi16(dHigh, dHigh);
-  return _mm_packus_epi16(_mm_add_epi16(aLow, _mm_mulhi_epi16(dLow, weightsLow)),
-                          _mm_add_epi16(aHigh, _mm_mulhi_epi16(dHigh, weightsHigh)));
+  return Spread16(a, b).Blend(weightsLow, weightsHigh);
 }
 
 // The same blend for w = 128 (every column or row of a reduction by an even factor):
@@ -68,9 +79,10 @@ struct Columns {
 // Four destination pixels of one source row, blended horizontally, as 4-byte pixels (the
 // fourth byte meaningless). Each pixel's P and Q come from one 8-byte load, P in its low
 // 4 bytes and Q 3 bytes up; four of them make a vector of P and one of Q.
+// Takes the column table as plain pointers: a store through a byte pointer may alias
+// anything, and the vectors' data pointers would be read again after each store.
 template <bool kHalf>
-inline __m128i Horizontal4(const uint8_t* row, const Columns& c, size_t k) {
-  const int32_t* offset = c.offsets.data() + k;
+inline __m128i Horizontal4(const uint8_t* row, const int32_t* offset, const int16_t* w) {
   auto at = [&](int n) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[n])); };
   const __m128i first = _mm_unpacklo_epi64(at(0), at(1));
   const __m128i second = _mm_unpacklo_epi64(at(2), at(3));
@@ -80,7 +92,6 @@ inline __m128i Horizontal4(const uint8_t* row, const Columns& c, size_t k) {
                                                     _mm_castsi128_ps(_mm_srli_epi64(second, 24)),
                                                     _MM_SHUFFLE(2, 0, 2, 0)));
   if (kHalf) return Half16(p, q);
-  const int16_t* w = c.weights.data() + 4 * k;
   return Blend16(p, q, Load(w), Load(w + 8));
 }
 
@@ -107,8 +118,12 @@ inline const uint8_t* Next(const uint8_t* row, const Columns& c, size_t k) {
 // store runs 4 bytes past its pixels; the next store, or the row's room, takes them.
 template <bool kHalf>
 void BlendRow(const uint8_t* row, const Columns& c, uint8_t* out) {
+  const int32_t* offset = c.offsets.data();
+  const int16_t* w = c.weights.data();
+  const size_t vectorPixels = c.vectorPixels;
   size_t k = 0;
-  for (; k < c.vectorPixels; k += 4) Store(out + 3 * k, Pack3(Horizontal4<kHalf>(row, c, k)));
+  for (; k < vectorPixels; k += 4)
+    Store(out + 3 * k, Pack3(Horizontal4<kHalf>(row, offset + k, w + 4 * k)));
   for (; k < c.offsets.size(); ++k) {
     const uint8_t* p = row + c.offsets[k];
     const uint8_t* q = Next(row, c, k);
@@ -138,6 +153,29 @@ void BlendRows(const uint8_t* nearRow, const uint8_t* farRow, int32_t weight, ui
   if (n < bytes) Store(out + bytes - 16, blend(bytes - 16));
 }
 
+// Two destination rows between the same two blended rows, with their own weights: the
+// widened bytes and differences serve both. Ends like BlendRows.
+void BlendRowPair(const uint8_t* nearRow, const uint8_t* farRow, int32_t weight1, uint8_t* out1,
+                  int32_t weight2, uint8_t* out2, size_t bytes) {
+  const __m128i w1 = _mm_set1_epi16(static_cast<int16_t>(128 * weight1));
+  const __m128i w2 = _mm_set1_epi16(static_cast<int16_t>(128 * weight2));
+  auto blend = [&](size_t n, uint8_t* to1, uint8_t* to2) {
+    const Spread16 spread(Load(nearRow + n), Load(farRow + n));
+    Store(to1, spread.Blend(w1, w1));
+    Store(to2, spread.Blend(w2, w2));
+  };
+  if (bytes < 16) {
+    uint8_t block1[16], block2[16];
+    blend(0, block1, block2);
+    std::memcpy(out1, block1, bytes);
+    std::memcpy(out2, block2, bytes);
+    return;
+  }
+  size_t n = 0;
+  for (; n + 16 <= bytes; n += 16) blend(n, out1 + n, out2 + n);
+  if (n < bytes) blend(bytes - 16, out1 + bytes - 16, out2 + bytes - 16);
+}
+
 // Both passes at once, straight into the destination row, for two source rows that no
 // other destination row samples: the horizontal blends stay in registers. Stores that
 // would run past the row's pixels go through a buffer.
@@ -146,10 +184,13 @@ void BlendTwoRows(const uint8_t* nearSource, const uint8_t* farSource, const Col
                   int32_t weight, uint8_t* out) {
   const size_t bytes = 3 * c.offsets.size();
   const __m128i w = _mm_set1_epi16(static_cast<int16_t>(128 * weight));
+  const int32_t* offset = c.offsets.data();
+  const int16_t* columnWeights = c.weights.data();
+  const size_t vectorPixels = c.vectorPixels;
   size_t k = 0;
-  for (; k < c.vectorPixels; k += 4) {
-    const __m128i nearPixels = Horizontal4<kHalf>(nearSource, c, k);
-    const __m128i farPixels = Horizontal4<kHalf>(farSource, c, k);
+  for (; k < vectorPixels; k += 4) {
+    const __m128i nearPixels = Horizontal4<kHalf>(nearSource, offset + k, columnWeights + 4 * k);
+    const __m128i farPixels = Horizontal4<kHalf>(farSource, offset + k, columnWeights + 4 * k);
     const __m128i blended = Pack3(weight == 128 ? Half16(nearPixels, farPixels)
                                                 : Blend16(nearPixels, farPixels, w, w));
     if (3 * k + 16 <= bytes) {
@@ -240,7 +281,15 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
       continue;
     }
     const uint8_t* nearRow = blended(r.index);
-    BlendRows(nearRow, blended(farIndex), r.weight, out, bytes);
+    const uint8_t* farRow = blended(farIndex);
+    if (j + 1 < rowSamples.size() && rowSamples[j + 1].index == r.index) {
+      // An enlargement: the next destination row lies between the same source rows.
+      BlendRowPair(nearRow, farRow, r.weight, out, rowSamples[j + 1].weight, out + destRowBytes,
+                   bytes);
+      ++j;
+    } else {
+      BlendRows(nearRow, farRow, r.weight, out, bytes);
+    }
   }
   return true;
 }
