@@ -59,22 +59,30 @@ inline __m128i Half16(__m128i a, __m128i b) {
   return _mm_sub_epi8(_mm_avg_epu8(a, b), odd);
 }
 
-// One byte's blend, for the few pixels the vectors leave over.
-inline int32_t Blend1(int32_t a, int32_t b, int32_t w) { return ((256 - w) * a + w * b) >> 8; }
-
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // The horizontal sampling, the same for every row: where each destination pixel's P lies,
-// and its weight (128 * w) four times, once for each byte of a 4-byte pixel.
+// and its weight (128 * w) four times, once for each byte of a 4-byte pixel. Both run to a
+// whole number of 4-pixel groups (the extra pixels repeat the last one). An 8-byte load at
+// P must stay inside the row: the pixels from the first group where it would not are read
+// from a copy of the row's end, followed by its last pixel again (Q is P in the last column).
 struct Columns {
-  std::vector<int32_t> offsets;  // byte offset of P in a source row
-  std::vector<int16_t> weights;  // 4 per destination pixel
-  std::vector<int32_t> plain;    // w, for the pixels blended one by one
-  size_t vectorPixels = 0;  // a multiple of 4: these pixels' P and Q come by 8-byte loads
-  int32_t sourceBytes = 0;
+  std::vector<int32_t> offsets;  // byte offset of P in the row, or in the end's copy
+  std::vector<int16_t> weights;
+  size_t pixels = 0, groupedPixels = 0;
+  size_t rowPixels = 0;  // a multiple of 4: the pixels read from the row itself
+  int32_t endStart = 0, endBytes = 0;  // where the copied end of a row starts, its length
 };
+
+// The end of a source row copied for the last groups' loads.
+const uint8_t* CopyEnd(const uint8_t* row, const Columns& c, uint8_t* copy) {
+  if (c.rowPixels == c.groupedPixels) return copy;
+  std::memcpy(copy, row + c.endStart, static_cast<size_t>(c.endBytes));
+  std::memcpy(copy + c.endBytes, copy + c.endBytes - 3, 3);
+  return copy;
+}
 
 // Four destination pixels of one source row, blended horizontally, as 4-byte pixels (the
 // fourth byte meaningless). Each pixel's P and Q come from one 8-byte load, P in its low
@@ -108,28 +116,19 @@ inline __m128i Pack3(__m128i v) {
                       _mm_and_si128(_mm_srli_si128(halves, 2), nextSix));
 }
 
-// A source pixel's neighbour Q: the next pixel, or itself in the last column.
-inline const uint8_t* Next(const uint8_t* row, const Columns& c, size_t k) {
-  const int32_t offset = c.offsets[k];
-  return row + (offset + 3 < c.sourceBytes ? offset + 3 : offset);
-}
-
 // Blends one source row horizontally into a row kept for the vertical blends. Each 16-byte
 // store runs 4 bytes past its pixels; the next store, or the row's room, takes them.
 template <bool kHalf>
-void BlendRow(const uint8_t* row, const Columns& c, uint8_t* out) {
+void BlendRow(const uint8_t* row, const Columns& c, uint8_t* endCopy, uint8_t* out) {
   const int32_t* offset = c.offsets.data();
   const int16_t* w = c.weights.data();
-  const size_t vectorPixels = c.vectorPixels;
+  const size_t rowPixels = c.rowPixels, groupedPixels = c.groupedPixels;
   size_t k = 0;
-  for (; k < vectorPixels; k += 4)
+  for (; k < rowPixels; k += 4)
     Store(out + 3 * k, Pack3(Horizontal4<kHalf>(row, offset + k, w + 4 * k)));
-  for (; k < c.offsets.size(); ++k) {
-    const uint8_t* p = row + c.offsets[k];
-    const uint8_t* q = Next(row, c, k);
-    for (int ch = 0; ch < 3; ++ch)
-      out[3 * k + ch] = static_cast<uint8_t>(Blend1(p[ch], q[ch], c.plain[k]));
-  }
+  const uint8_t* end = CopyEnd(row, c, endCopy);
+  for (; k < groupedPixels; k += 4)
+    Store(out + 3 * k, Pack3(Horizontal4<kHalf>(end, offset + k, w + 4 * k)));
 }
 
 // The vertical blend of two blended rows with one weight into bytes of a destination row.
@@ -179,34 +178,32 @@ void BlendRowPair(const uint8_t* nearRow, const uint8_t* farRow, int32_t weight1
 // Both passes at once, straight into the destination row, for two source rows that no
 // other destination row samples: the horizontal blends stay in registers. Stores that
 // would run past the row's pixels go through a buffer.
-template <bool kHalf>
+template <bool kHalfColumns, bool kHalfRow>
 void BlendTwoRows(const uint8_t* nearSource, const uint8_t* farSource, const Columns& c,
-                  int32_t weight, uint8_t* out) {
-  const size_t bytes = 3 * c.offsets.size();
-  const __m128i w = _mm_set1_epi16(static_cast<int16_t>(128 * weight));
+                  uint8_t* endCopies, int32_t weight, uint8_t* out) {
+  const size_t bytes = 3 * c.pixels;
   const int32_t* offset = c.offsets.data();
   const int16_t* columnWeights = c.weights.data();
-  const size_t vectorPixels = c.vectorPixels;
-  size_t k = 0;
-  for (; k < vectorPixels; k += 4) {
-    const __m128i nearPixels = Horizontal4<kHalf>(nearSource, offset + k, columnWeights + 4 * k);
-    const __m128i farPixels = Horizontal4<kHalf>(farSource, offset + k, columnWeights + 4 * k);
-    const __m128i blended = Pack3(weight == 128 ? Half16(nearPixels, farPixels)
-                                                : Blend16(nearPixels, farPixels, w, w));
+  const size_t rowPixels = c.rowPixels, groupedPixels = c.groupedPixels;
+  const __m128i w = _mm_set1_epi16(static_cast<int16_t>(128 * weight));
+  const uint8_t *nearRow = nearSource, *farRow = farSource;
+  for (size_t k = 0; k < groupedPixels; k += 4) {
+    if (k == rowPixels) {
+      nearRow = CopyEnd(nearSource, c, endCopies);
+      farRow = CopyEnd(farSource, c, endCopies + c.endBytes + 16);
+    }
+    const int16_t* columnWeight = columnWeights + 4 * k;
+    const __m128i nearPixels = Horizontal4<kHalfColumns>(nearRow, offset + k, columnWeight);
+    const __m128i farPixels = Horizontal4<kHalfColumns>(farRow, offset + k, columnWeight);
+    const __m128i blended = Pack3(kHalfRow ? Half16(nearPixels, farPixels)
+                                           : Blend16(nearPixels, farPixels, w, w));
     if (3 * k + 16 <= bytes) {
       Store(out + 3 * k, blended);
     } else {
       uint8_t block[16];
       Store(block, blended);
-      std::memcpy(out + 3 * k, block, 12);
+      std::memcpy(out + 3 * k, block, bytes - 3 * k < 12 ? bytes - 3 * k : 12);
     }
-  }
-  for (; k < c.offsets.size(); ++k) {
-    const uint8_t *p = nearSource + c.offsets[k], *q = Next(nearSource, c, k);
-    const uint8_t *r = farSource + c.offsets[k], *s = Next(farSource, c, k);
-    for (int ch = 0; ch < 3; ++ch)
-      out[3 * k + ch] = static_cast<uint8_t>(Blend1(Blend1(p[ch], q[ch], c.plain[k]),
-                                                    Blend1(r[ch], s[ch], c.plain[k]), weight));
   }
 }
 
@@ -219,15 +216,14 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
   const size_t paddedBytes = (bytes + 15) & ~size_t{15};
   std::vector<ScaleSample> columnSamples, rowSamples;
   Columns columns;
+  columns.pixels = static_cast<size_t>(destWidth);
+  columns.groupedPixels = (columns.pixels + 3) & ~size_t{3};
   std::vector<uint8_t> buffers;
   try {
-    columnSamples.resize(static_cast<size_t>(destWidth));
+    columnSamples.resize(columns.pixels);
     rowSamples.resize(static_cast<size_t>(destHeight));
-    columns.offsets.resize(static_cast<size_t>(destWidth));
-    columns.weights.resize(4 * static_cast<size_t>(destWidth));
-    columns.plain.resize(static_cast<size_t>(destWidth));
-    // The two blended rows kept for reuse, each with room for a last 16-byte store.
-    buffers.resize(2 * (paddedBytes + 16));
+    columns.offsets.resize(columns.groupedPixels);
+    columns.weights.resize(4 * columns.groupedPixels);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -241,17 +237,29 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
   for (int32_t r = 1; r < 256; ++r)
     if (used[r] && !RowHoldsProducts(productTable + r * 256, r)) return false;
 
-  columns.sourceBytes = 3 * sourceWidth;
   bool halves = true;
-  for (size_t k = 0; k < columnSamples.size(); ++k) {
-    const ScaleSample& s = columnSamples[k];
+  for (size_t k = 0; k < columns.groupedPixels; ++k) {
+    const ScaleSample& s = columnSamples[k < columns.pixels ? k : columns.pixels - 1];
     halves = halves && s.weight == 128;
     columns.offsets[k] = static_cast<int32_t>(3 * s.index);
     // The 8-byte load reads up to byte 3 * index + 7; the column table never steps back.
-    if (s.index + 3 <= sourceWidth && (k + 1) % 4 == 0) columns.vectorPixels = k + 1;
+    if (s.index + 3 <= sourceWidth && k % 4 == 3) columns.rowPixels = k + 1;
     for (size_t b = 0; b < 4; ++b) columns.weights[4 * k + b] = static_cast<int16_t>(128 * s.weight);
-    columns.plain[k] = s.weight;
   }
+  if (columns.rowPixels < columns.groupedPixels) {
+    columns.endStart = columns.offsets[columns.rowPixels];
+    columns.endBytes = 3 * sourceWidth - columns.endStart;
+    for (size_t k = columns.rowPixels; k < columns.groupedPixels; ++k)
+      columns.offsets[k] -= columns.endStart;
+  }
+  try {
+    // The two blended rows kept for reuse, each with room for a last 16-byte store, then
+    // two copies of a row's end with room for its last 8-byte load.
+    buffers.resize(2 * (paddedBytes + 16) + 2 * (static_cast<size_t>(columns.endBytes) + 16));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  uint8_t* endCopies = buffers.data() + 2 * (paddedBytes + 16);
 
   const size_t stride = paddedBytes + 16;
   uint8_t* slot[2] = {buffers.data(), buffers.data() + stride};
@@ -262,7 +270,8 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
     // Replace the slot holding the lower row: rows only move forward.
     const int s = slotRow[0] < slotRow[1] ? 0 : 1;
     const uint8_t* from = source + row * sourceRowBytes;
-    halves ? BlendRow<true>(from, columns, slot[s]) : BlendRow<false>(from, columns, slot[s]);
+    halves ? BlendRow<true>(from, columns, endCopies, slot[s])
+           : BlendRow<false>(from, columns, endCopies, slot[s]);
     slotRow[s] = row;
     return slot[s];
   };
@@ -276,8 +285,13 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
     if (!sampledAgain && !kept(r.index) && !kept(farIndex)) {
       const uint8_t* nearSource = source + r.index * sourceRowBytes;
       const uint8_t* farSource = source + farIndex * sourceRowBytes;
-      halves ? BlendTwoRows<true>(nearSource, farSource, columns, r.weight, out)
-             : BlendTwoRows<false>(nearSource, farSource, columns, r.weight, out);
+      const bool halfRow = r.weight == 128;
+      if (halves)
+        halfRow ? BlendTwoRows<true, true>(nearSource, farSource, columns, endCopies, r.weight, out)
+                : BlendTwoRows<true, false>(nearSource, farSource, columns, endCopies, r.weight, out);
+      else
+        halfRow ? BlendTwoRows<false, true>(nearSource, farSource, columns, endCopies, r.weight, out)
+                : BlendTwoRows<false, false>(nearSource, farSource, columns, endCopies, r.weight, out);
       continue;
     }
     const uint8_t* nearRow = blended(r.index);
