@@ -99,17 +99,18 @@ double Seconds(const std::function<void()>& run, long iterations) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each contender's repetitions last about 10 ms; the rounds take the contenders in turn, so
+// Each contender's repetitions last about 2 ms; the rounds take the contenders in turn, so
 // that a disturbance on a shared machine falls on all of them alike, and each keeps its
-// fastest repetition: the least disturbed one.
+// fastest repetition: the least disturbed one. Short repetitions, many rounds: more of
+// them escape the disturbances.
 void Measure(std::vector<Contender>& contenders) {
   for (Contender& c : contenders) {
     c.run();  // warm caches and lazy set-up
     long n = 1;
-    while (Seconds(c.run, n) < 2e-3) n *= 2;
-    c.iterations = n * 5;
+    while (Seconds(c.run, n) < 1e-3) n *= 2;
+    c.iterations = n * 2;
   }
-  for (int round = 0; round < 15; ++round)
+  for (int round = 0; round < 50; ++round)
     for (Contender& c : contenders) {
       const double t = Seconds(c.run, c.iterations) / double(c.iterations);
       if (t < c.best) c.best = t;

@@ -84,23 +84,41 @@ const uint8_t* CopyEnd(const uint8_t* row, const Columns& c, uint8_t* copy) {
   return copy;
 }
 
-// Four destination pixels of one source row, blended horizontally, as 4-byte pixels (the
-// fourth byte meaningless). Each pixel's P and Q come from one 8-byte load, P in its low
-// 4 bytes and Q 3 bytes up; four of them make a vector of P and one of Q.
-// Takes the column table as plain pointers: a store through a byte pointer may alias
-// anything, and the vectors' data pointers would be read again after each store.
-template <bool kHalf>
-inline __m128i Horizontal4(const uint8_t* row, const int32_t* offset, const int16_t* w) {
+// The P and Q of four destination pixels of one source row, as 4-byte pixels (the fourth
+// byte meaningless). Each pixel's P and Q come from one 8-byte load, P in its low 4 bytes
+// and Q 3 bytes up. Takes the column table as a plain pointer: a store through a byte
+// pointer may alias anything, and a vector's data pointer would be read again after each.
+inline void Gather4(const uint8_t* row, const int32_t* offset, __m128i* p, __m128i* q) {
   auto at = [&](int n) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[n])); };
   const __m128i first = _mm_unpacklo_epi64(at(0), at(1));
   const __m128i second = _mm_unpacklo_epi64(at(2), at(3));
-  const __m128i p = _mm_castps_si128(_mm_shuffle_ps(
-      _mm_castsi128_ps(first), _mm_castsi128_ps(second), _MM_SHUFFLE(2, 0, 2, 0)));
-  const __m128i q = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(first, 24)),
-                                                    _mm_castsi128_ps(_mm_srli_epi64(second, 24)),
-                                                    _MM_SHUFFLE(2, 0, 2, 0)));
+  *p = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(first), _mm_castsi128_ps(second),
+                                       _MM_SHUFFLE(2, 0, 2, 0)));
+  *q = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(first, 24)),
+                                       _mm_castsi128_ps(_mm_srli_epi64(second, 24)),
+                                       _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// Four destination pixels of one source row, blended horizontally, as 4-byte pixels.
+template <bool kHalf>
+inline __m128i Horizontal4(const uint8_t* row, const int32_t* offset, const int16_t* w) {
+  __m128i p, q;
+  Gather4(row, offset, &p, &q);
   if (kHalf) return Half16(p, q);
   return Blend16(p, q, Load(w), Load(w + 8));
+}
+
+// Both blends of four pixels when every weight is 128. The rounding-up average of
+// complements is the complement of the rounding-down average, and it stays complemented
+// from one blend to the next: one complement of each input and of the result.
+inline __m128i Halves4(const uint8_t* nearRow, const uint8_t* farRow, const int32_t* offset) {
+  const __m128i ones = _mm_set1_epi8(-1);
+  __m128i p, q, r, s;
+  Gather4(nearRow, offset, &p, &q);
+  Gather4(farRow, offset, &r, &s);
+  const __m128i nearPixels = _mm_avg_epu8(_mm_xor_si128(p, ones), _mm_xor_si128(q, ones));
+  const __m128i farPixels = _mm_avg_epu8(_mm_xor_si128(r, ones), _mm_xor_si128(s, ones));
+  return _mm_xor_si128(_mm_avg_epu8(nearPixels, farPixels), ones);
 }
 
 // Four pixels of 4 bytes as 12 bytes of 3-byte pixels (the last 4 bytes then meaningless):
@@ -192,11 +210,16 @@ void BlendTwoRows(const uint8_t* nearSource, const uint8_t* farSource, const Col
       nearRow = CopyEnd(nearSource, c, endCopies);
       farRow = CopyEnd(farSource, c, endCopies + c.endBytes + 16);
     }
-    const int16_t* columnWeight = columnWeights + 4 * k;
-    const __m128i nearPixels = Horizontal4<kHalfColumns>(nearRow, offset + k, columnWeight);
-    const __m128i farPixels = Horizontal4<kHalfColumns>(farRow, offset + k, columnWeight);
-    const __m128i blended = Pack3(kHalfRow ? Half16(nearPixels, farPixels)
-                                           : Blend16(nearPixels, farPixels, w, w));
+    __m128i blended;
+    if (kHalfColumns && kHalfRow) {
+      blended = Pack3(Halves4(nearRow, farRow, offset + k));
+    } else {
+      const int16_t* columnWeight = columnWeights + 4 * k;
+      const __m128i nearPixels = Horizontal4<kHalfColumns>(nearRow, offset + k, columnWeight);
+      const __m128i farPixels = Horizontal4<kHalfColumns>(farRow, offset + k, columnWeight);
+      blended = Pack3(kHalfRow ? Half16(nearPixels, farPixels)
+                               : Blend16(nearPixels, farPixels, w, w));
+    }
     if (3 * k + 16 <= bytes) {
       Store(out + 3 * k, blended);
     } else {
