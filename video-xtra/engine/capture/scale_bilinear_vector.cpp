@@ -204,12 +204,7 @@ void BlendTwoRows(const uint8_t* nearSource, const uint8_t* farSource, const Col
   const int16_t* columnWeights = c.weights.data();
   const size_t rowPixels = c.rowPixels, groupedPixels = c.groupedPixels;
   const __m128i w = _mm_set1_epi16(static_cast<int16_t>(128 * weight));
-  const uint8_t *nearRow = nearSource, *farRow = farSource;
-  for (size_t k = 0; k < groupedPixels; k += 4) {
-    if (k == rowPixels) {
-      nearRow = CopyEnd(nearSource, c, endCopies);
-      farRow = CopyEnd(farSource, c, endCopies + c.endBytes + 16);
-    }
+  auto group = [&](const uint8_t* nearRow, const uint8_t* farRow, size_t k) {
     __m128i blended;
     if (kHalfColumns && kHalfRow) {
       blended = Pack3(Halves4(nearRow, farRow, offset + k));
@@ -227,7 +222,13 @@ void BlendTwoRows(const uint8_t* nearSource, const uint8_t* farSource, const Col
       Store(block, blended);
       std::memcpy(out + 3 * k, block, bytes - 3 * k < 12 ? bytes - 3 * k : 12);
     }
-  }
+  };
+  size_t k = 0;
+  for (; k < rowPixels; k += 4) group(nearSource, farSource, k);
+  if (k == groupedPixels) return;
+  const uint8_t* nearEnd = CopyEnd(nearSource, c, endCopies);
+  const uint8_t* farEnd = CopyEnd(farSource, c, endCopies + c.endBytes + 16);
+  for (; k < groupedPixels; k += 4) group(nearEnd, farEnd, k);
 }
 
 }  // namespace
