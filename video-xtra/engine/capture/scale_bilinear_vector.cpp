@@ -195,9 +195,10 @@ void BlendRowPair(const uint8_t* nearRow, const uint8_t* farRow, int32_t weight1
 
 // Both passes at once, straight into the destination row, for two source rows that no
 // other destination row samples: the horizontal blends stay in registers. Stores that
-// would run past the row's pixels go through a buffer.
+// would run past the row's pixels go through a buffer. Kept out of line: inlined into the
+// scaler's loop over rows, its own loop loses registers to it.
 template <bool kHalfColumns, bool kHalfRow>
-void BlendTwoRows(const uint8_t* nearSource, const uint8_t* farSource, const Columns& c,
+[[gnu::noinline]] void BlendTwoRows(const uint8_t* nearSource, const uint8_t* farSource, const Columns& c,
                   uint8_t* endCopies, int32_t weight, uint8_t* out) {
   const size_t bytes = 3 * c.pixels;
   const int32_t* offset = c.offsets.data();
