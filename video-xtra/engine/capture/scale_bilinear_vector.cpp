@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -74,6 +75,7 @@ struct Columns {
   size_t pixels = 0, groupedPixels = 0;
   size_t rowPixels = 0;  // a multiple of 4: the pixels read from the row itself
   int32_t endStart = 0, endBytes = 0;  // where the copied end of a row starts, its length
+  int32_t evenStep = 0;  // when not 0, P of pixel k < rowPixels lies at offsets[0] + k * evenStep
 };
 
 // The end of a source row copied for the last groups' loads.
@@ -84,14 +86,33 @@ const uint8_t* CopyEnd(const uint8_t* row, const Columns& c, uint8_t* copy) {
   return copy;
 }
 
+// The 8-byte load at P of destination pixel k + n, for the groups of one source row: from
+// the column table, or, for columns evenly spaced, from the first one and the spacing.
+// Takes the column table as a plain pointer: a store through a byte pointer may alias
+// anything, and a vector's data pointer would be read again after each.
+struct TableColumns {
+  const uint8_t* row;
+  const int32_t* offset;
+  __m128i operator()(size_t k, int n) const {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[k + static_cast<size_t>(n)]));
+  }
+};
+struct EvenColumns {
+  const uint8_t* row;  // at the first column's P
+  std::ptrdiff_t step;
+  __m128i operator()(size_t k, int n) const {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+        row + (static_cast<std::ptrdiff_t>(k) + n) * step));
+  }
+};
+
 // The P and Q of four destination pixels of one source row, as 4-byte pixels (the fourth
 // byte meaningless). Each pixel's P and Q come from one 8-byte load, P in its low 4 bytes
-// and Q 3 bytes up. Takes the column table as a plain pointer: a store through a byte
-// pointer may alias anything, and a vector's data pointer would be read again after each.
-inline void Gather4(const uint8_t* row, const int32_t* offset, __m128i* p, __m128i* q) {
-  auto at = [&](int n) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[n])); };
-  const __m128i first = _mm_unpacklo_epi64(at(0), at(1));
-  const __m128i second = _mm_unpacklo_epi64(at(2), at(3));
+// and Q 3 bytes up.
+template <typename At>
+inline void Gather4(const At& at, size_t k, __m128i* p, __m128i* q) {
+  const __m128i first = _mm_unpacklo_epi64(at(k, 0), at(k, 1));
+  const __m128i second = _mm_unpacklo_epi64(at(k, 2), at(k, 3));
   *p = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(first), _mm_castsi128_ps(second),
                                        _MM_SHUFFLE(2, 0, 2, 0)));
   *q = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(first, 24)),
@@ -100,10 +121,10 @@ inline void Gather4(const uint8_t* row, const int32_t* offset, __m128i* p, __m12
 }
 
 // Four destination pixels of one source row, blended horizontally, as 4-byte pixels.
-template <bool kHalf>
-inline __m128i Horizontal4(const uint8_t* row, const int32_t* offset, const int16_t* w) {
+template <bool kHalf, typename At>
+inline __m128i Horizontal4(const At& at, size_t k, const int16_t* w) {
   __m128i p, q;
-  Gather4(row, offset, &p, &q);
+  Gather4(at, k, &p, &q);
   if (kHalf) return Half16(p, q);
   return Blend16(p, q, Load(w), Load(w + 8));
 }
@@ -111,11 +132,12 @@ inline __m128i Horizontal4(const uint8_t* row, const int32_t* offset, const int1
 // Both blends of four pixels when every weight is 128. The rounding-up average of
 // complements is the complement of the rounding-down average, and it stays complemented
 // from one blend to the next: one complement of each input and of the result.
-inline __m128i Halves4(const uint8_t* nearRow, const uint8_t* farRow, const int32_t* offset) {
+template <typename At>
+inline __m128i Halves4(const At& nearAt, const At& farAt, size_t k) {
   const __m128i ones = _mm_set1_epi8(-1);
   __m128i p, q, r, s;
-  Gather4(nearRow, offset, &p, &q);
-  Gather4(farRow, offset, &r, &s);
+  Gather4(nearAt, k, &p, &q);
+  Gather4(farAt, k, &r, &s);
   const __m128i nearPixels = _mm_avg_epu8(_mm_xor_si128(p, ones), _mm_xor_si128(q, ones));
   const __m128i farPixels = _mm_avg_epu8(_mm_xor_si128(r, ones), _mm_xor_si128(s, ones));
   return _mm_xor_si128(_mm_avg_epu8(nearPixels, farPixels), ones);
@@ -142,11 +164,10 @@ void BlendRow(const uint8_t* row, const Columns& c, uint8_t* endCopy, uint8_t* o
   const int16_t* w = c.weights.data();
   const size_t rowPixels = c.rowPixels, groupedPixels = c.groupedPixels;
   size_t k = 0;
-  for (; k < rowPixels; k += 4)
-    Store(out + 3 * k, Pack3(Horizontal4<kHalf>(row, offset + k, w + 4 * k)));
-  const uint8_t* end = CopyEnd(row, c, endCopy);
-  for (; k < groupedPixels; k += 4)
-    Store(out + 3 * k, Pack3(Horizontal4<kHalf>(end, offset + k, w + 4 * k)));
+  const TableColumns inRow{row, offset};
+  for (; k < rowPixels; k += 4) Store(out + 3 * k, Pack3(Horizontal4<kHalf>(inRow, k, w + 4 * k)));
+  const TableColumns inEnd{CopyEnd(row, c, endCopy), offset};
+  for (; k < groupedPixels; k += 4) Store(out + 3 * k, Pack3(Horizontal4<kHalf>(inEnd, k, w + 4 * k)));
 }
 
 // The vertical blend of two blended rows with one weight into bytes of a destination row.
@@ -205,14 +226,14 @@ template <bool kHalfColumns, bool kHalfRow>
   const int16_t* columnWeights = c.weights.data();
   const size_t rowPixels = c.rowPixels, groupedPixels = c.groupedPixels;
   const __m128i w = _mm_set1_epi16(static_cast<int16_t>(128 * weight));
-  auto group = [&](const uint8_t* nearRow, const uint8_t* farRow, size_t k) {
+  auto group = [&](const auto& nearAt, const auto& farAt, size_t k) {
     __m128i blended;
     if (kHalfColumns && kHalfRow) {
-      blended = Pack3(Halves4(nearRow, farRow, offset + k));
+      blended = Pack3(Halves4(nearAt, farAt, k));
     } else {
       const int16_t* columnWeight = columnWeights + 4 * k;
-      const __m128i nearPixels = Horizontal4<kHalfColumns>(nearRow, offset + k, columnWeight);
-      const __m128i farPixels = Horizontal4<kHalfColumns>(farRow, offset + k, columnWeight);
+      const __m128i nearPixels = Horizontal4<kHalfColumns>(nearAt, k, columnWeight);
+      const __m128i farPixels = Horizontal4<kHalfColumns>(farAt, k, columnWeight);
       blended = Pack3(kHalfRow ? Half16(nearPixels, farPixels)
                                : Blend16(nearPixels, farPixels, w, w));
     }
@@ -225,10 +246,17 @@ template <bool kHalfColumns, bool kHalfRow>
     }
   };
   size_t k = 0;
-  for (; k < rowPixels; k += 4) group(nearSource, farSource, k);
+  if (c.evenStep) {
+    const EvenColumns nearAt{nearSource + offset[0], c.evenStep};
+    const EvenColumns farAt{farSource + offset[0], c.evenStep};
+    for (; k < rowPixels; k += 4) group(nearAt, farAt, k);
+  } else {
+    const TableColumns nearAt{nearSource, offset}, farAt{farSource, offset};
+    for (; k < rowPixels; k += 4) group(nearAt, farAt, k);
+  }
   if (k == groupedPixels) return;
-  const uint8_t* nearEnd = CopyEnd(nearSource, c, endCopies);
-  const uint8_t* farEnd = CopyEnd(farSource, c, endCopies + c.endBytes + 16);
+  const TableColumns nearEnd{CopyEnd(nearSource, c, endCopies), offset};
+  const TableColumns farEnd{CopyEnd(farSource, c, endCopies + c.endBytes + 16), offset};
   for (; k < groupedPixels; k += 4) group(nearEnd, farEnd, k);
 }
 
@@ -270,6 +298,13 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
     // The 8-byte load reads up to byte 3 * index + 7; the column table never steps back.
     if (s.index + 3 <= sourceWidth && k % 4 == 3) columns.rowPixels = k + 1;
     for (size_t b = 0; b < 4; ++b) columns.weights[4 * k + b] = static_cast<int16_t>(128 * s.weight);
+  }
+  if (columns.rowPixels >= 4) {
+    const int32_t step = columns.offsets[1] - columns.offsets[0];
+    bool even = step > 0;
+    for (size_t k = 1; even && k < columns.rowPixels; ++k)
+      even = columns.offsets[k] - columns.offsets[k - 1] == step;
+    if (even) columns.evenStep = step;
   }
   if (columns.rowPixels < columns.groupedPixels) {
     columns.endStart = columns.offsets[columns.rowPixels];
