@@ -26,7 +26,7 @@ bool ScaleBilinear24Plain(const uint8_t* source, int32_t sourceWidth, int32_t so
                           int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
 
 // Multiplies instead of reading the table, so it first makes sure that every table row the
-// scaling would read holds a * b; when one does not (or without SSE2) it also returns false.
+// scaling would read holds a * b; when one does not (or off x86) it also returns false.
 bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
                            int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
                            int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);

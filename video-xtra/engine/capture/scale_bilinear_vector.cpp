@@ -7,6 +7,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__i386__) || defined(__x86_64__)
+// Built without SSE2 (-msse2), every capture would quietly take the table reads.
+#error "the capture scaler's vector blends need SSE2"
 #endif
 
 namespace capture {
@@ -370,7 +373,7 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
 
 #else
 
-// Without SSE2 every blend reads the table.
+// Not an x86 build: every blend reads the table.
 bool ScaleBilinear24Vector(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t, int32_t,
                            int32_t, const int32_t*) {
   return false;
