@@ -1,19 +1,18 @@
-// ScaleBilinear24 against libswscale's SWS_BILINEAR (BGR24 to BGR24) and against memcpy
-// of the destination's bytes, at the sizes a capture meets. Prints one ratio a line:
-//   capture.scale.<from>_to_<to>.vs_swscale  how many times as fast as libswscale
-//   capture.scale.<from>_to_<to>.vs_memcpy   memcpy's time over the scaler's (1 = memcpy speed)
-//   capture.scale.<from>_to_<to>.vs_direct   speed-up over the pixel-by-pixel transcription
-#include <benchmark/benchmark.h>
-
-extern "C" {
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
-
+// ScaleBilinear24 side by side with other scalers and with memcpy of the destination's bytes,
+// one thread, at the sizes a capture meets. Prints one ratio a line, each the other's time
+// over ours (above 1: ours is faster):
+//   capture.scale.<from>_to_<to>.vs_plain     the same mapping through table reads
+//   capture.scale.<from>_to_<to>.vs_opencv    cv::resize, INTER_LINEAR, 8-bit 3 channels
+//   capture.scale.<from>_to_<to>.vs_rgbscale  libyuv RGBScale, kFilterBilinear
+//   capture.scale.<from>_to_<to>.vs_argbscale libyuv ARGBScale, kFilterBilinear, 4-byte pixels
+//   capture.scale.<from>_to_<to>.vs_swscale   libswscale SWS_BILINEAR, BGR24 to BGR24
+//   capture.scale.<from>_to_<to>.vs_memcpy    memcpy of the destination's bytes (the limit)
+// The other libraries are there only when KX_SCALE_BENCH_PEERS is set (the native build).
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,7 +20,21 @@ extern "C" {
 
 #include "product_table.h"
 #include "scale_bilinear.h"
-#include "scale_reference.h"
+#include "scale_bilinear_paths.h"
+
+#if KX_SCALE_BENCH_PEERS
+#include <libyuv/scale.h>
+#include <libyuv/scale_argb.h>
+#include <libyuv/scale_rgb.h>
+#include <libyuv/version.h>
+#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+#endif
 
 namespace capture = kx::engine::capture;
 using kx::engine::FillProductTable;
@@ -29,7 +42,9 @@ using kx::engine::kProductTableEntries;
 
 namespace {
 
-struct Size { int w, h; };
+struct Size {
+  int w, h;
+};
 struct Job {
   Size from, to;
   std::string name() const {
@@ -39,139 +54,159 @@ struct Job {
 };
 
 const Job kJobs[] = {
-    {{320, 240}, {160, 120}},
-    {{640, 480}, {320, 240}},
-    {{320, 240}, {640, 480}},
-    {{720, 576}, {80, 60}},
+    {{320, 240}, {160, 120}}, {{640, 480}, {320, 240}}, {{320, 240}, {640, 480}},
+    {{720, 576}, {80, 60}},   {{352, 288}, {640, 480}}, {{640, 480}, {1024, 768}},
 };
 
-int RowBytes(int w) { return (3 * w + 3) & ~3; }
+int RowBytes(int w, int pixelBytes = 3) { return (pixelBytes * w + 3) & ~3; }
 
 // A frame with some structure (smooth ramps and noise) rather than a constant.
-std::vector<uint8_t> Frame(Size s) {
-  std::vector<uint8_t> f(size_t(RowBytes(s.w)) * s.h);
+std::vector<uint8_t> Frame(Size s, int pixelBytes = 3) {
+  std::vector<uint8_t> f(size_t(RowBytes(s.w, pixelBytes)) * s.h);
   std::mt19937 gen(42);
   for (int y = 0; y < s.h; ++y)
     for (int x = 0; x < s.w; ++x) {
-      uint8_t* p = f.data() + size_t(y) * RowBytes(s.w) + 3 * x;
+      uint8_t* p = f.data() + size_t(y) * RowBytes(s.w, pixelBytes) + pixelBytes * x;
       p[0] = uint8_t(x + (gen() & 15));
       p[1] = uint8_t(y * 2);
       p[2] = uint8_t((x ^ y) + (gen() & 7));
+      if (pixelBytes == 4) p[3] = 255;
     }
   return f;
 }
 
-std::vector<int32_t>& Table() {
-  static std::vector<int32_t> table = [] {
+const int32_t* Table() {
+  static const std::vector<int32_t> table = [] {
     std::vector<int32_t> t(kProductTableEntries);
     FillProductTable(t.data());
     return t;
   }();
-  return table;
+  return table.data();
 }
 
-void Ours(benchmark::State& state, Job job) {
-  const auto src = Frame(job.from);
-  std::vector<uint8_t> dst(size_t(RowBytes(job.to.w)) * job.to.h);
-  for (auto _ : state) {
-    capture::ScaleBilinear24(src.data(), job.from.w, job.from.h, RowBytes(job.from.w), dst.data(),
-                             job.to.w, job.to.h, RowBytes(job.to.w), Table().data());
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
+// Keeps the compiler from dropping work whose result nobody reads.
+void Touch(const void* p) {
+  static volatile uint8_t sink;
+  sink = sink + *static_cast<const volatile uint8_t*>(p);
 }
 
-void Direct(benchmark::State& state, Job job) {
-  const auto src = Frame(job.from);
-  std::vector<uint8_t> dst(size_t(RowBytes(job.to.w)) * job.to.h);
-  for (auto _ : state) {
-    capture_reference::ScaleBilinear24(src.data(), job.from.w, job.from.h, RowBytes(job.from.w),
-                                       dst.data(), job.to.w, job.to.h, RowBytes(job.to.w),
-                                       Table().data());
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-void Swscale(benchmark::State& state, Job job) {
-  const auto src = Frame(job.from);
-  std::vector<uint8_t> dst(size_t(RowBytes(job.to.w)) * job.to.h);
-  SwsContext* ctx = sws_getContext(job.from.w, job.from.h, AV_PIX_FMT_BGR24, job.to.w, job.to.h,
-                                   AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!ctx) {
-    state.SkipWithError("sws_getContext failed");
-    return;
-  }
-  const uint8_t* srcPlanes[1] = {src.data()};
-  const int srcStrides[1] = {RowBytes(job.from.w)};
-  uint8_t* dstPlanes[1] = {dst.data()};
-  const int dstStrides[1] = {RowBytes(job.to.w)};
-  for (auto _ : state) {
-    sws_scale(ctx, srcPlanes, srcStrides, 0, job.from.h, dstPlanes, dstStrides);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  sws_freeContext(ctx);
-}
-
-void Memcpy(benchmark::State& state, Job job) {
-  const size_t bytes = size_t(RowBytes(job.to.w)) * job.to.h;
-  std::vector<uint8_t> src(bytes, 1), dst(bytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-// Keeps, for each benchmark, the fastest repetition's mean wall time a pass: on a shared
-// machine the fastest one is the least disturbed.
-class Collector : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.iterations <= 0 || r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-      const double t = r.real_accumulated_time / double(r.iterations);
-      const std::string name = r.run_name.function_name;
-      auto it = seconds.find(name);
-      if (it == seconds.end() || t < it->second) seconds[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+struct Contender {
+  std::string name;
+  std::function<void()> run;
+  long iterations = 1;
+  double best = 1e30;  // seconds a call, fastest repetition
 };
+
+double Seconds(const std::function<void()>& run, long iterations) {
+  const auto start = std::chrono::steady_clock::now();
+  for (long n = 0; n < iterations; ++n) run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each contender's repetitions last about 2 ms; the rounds take the contenders in turn, so
+// that a disturbance on a shared machine falls on all of them alike, and each keeps its
+// fastest repetition: the least disturbed one. Short repetitions, many rounds: more of
+// them escape the disturbances.
+void Measure(std::vector<Contender>& contenders) {
+  for (Contender& c : contenders) {
+    c.run();  // warm caches and lazy set-up
+    long n = 1;
+    while (Seconds(c.run, n) < 1e-3) n *= 2;
+    c.iterations = n * 2;
+  }
+  for (int round = 0; round < 50; ++round)
+    for (Contender& c : contenders) {
+      const double t = Seconds(c.run, c.iterations) / double(c.iterations);
+      if (t < c.best) c.best = t;
+    }
+}
+
+// The frames and buffers of one job, kept alive while its contenders run.
+struct Buffers {
+  std::vector<uint8_t> src, dst, srcArgb, dstArgb, copyFrom;
+  explicit Buffers(const Job& job)
+      : src(Frame(job.from)),
+        dst(size_t(RowBytes(job.to.w)) * job.to.h),
+        srcArgb(Frame(job.from, 4)),
+        dstArgb(size_t(RowBytes(job.to.w, 4)) * job.to.h),
+        copyFrom(dst.size(), 1) {}
+};
+
+std::vector<Contender> Contenders(const Job& job, Buffers& b) {
+  const Size f = job.from, t = job.to;
+  const int sr = RowBytes(f.w), dr = RowBytes(t.w);
+  std::vector<Contender> list;
+  list.push_back({"ours", [=, &b] {
+                    capture::ScaleBilinear24(b.src.data(), f.w, f.h, sr, b.dst.data(), t.w, t.h,
+                                             dr, Table());
+                    Touch(b.dst.data());
+                  }});
+  list.push_back({"plain", [=, &b] {
+                    capture::ScaleBilinear24Plain(b.src.data(), f.w, f.h, sr, b.dst.data(), t.w,
+                                                  t.h, dr, Table());
+                    Touch(b.dst.data());
+                  }});
+  list.push_back({"memcpy", [&b] {
+                    std::memcpy(b.dst.data(), b.copyFrom.data(), b.dst.size());
+                    Touch(b.dst.data());
+                  }});
+#if KX_SCALE_BENCH_PEERS
+  list.push_back({"opencv", [=, &b] {
+                    const cv::Mat in(f.h, f.w, CV_8UC3, b.src.data(), size_t(sr));
+                    cv::Mat out(t.h, t.w, CV_8UC3, b.dst.data(), size_t(dr));
+                    cv::resize(in, out, out.size(), 0, 0, cv::INTER_LINEAR);
+                    Touch(b.dst.data());
+                  }});
+  list.push_back({"rgbscale", [=, &b] {
+                    libyuv::RGBScale(b.src.data(), sr, f.w, f.h, b.dst.data(), dr, t.w, t.h,
+                                     libyuv::kFilterBilinear);
+                    Touch(b.dst.data());
+                  }});
+  list.push_back({"argbscale", [=, &b] {
+                    libyuv::ARGBScale(b.srcArgb.data(), RowBytes(f.w, 4), f.w, f.h,
+                                      b.dstArgb.data(), RowBytes(t.w, 4), t.w, t.h,
+                                      libyuv::kFilterBilinear);
+                    Touch(b.dstArgb.data());
+                  }});
+  std::shared_ptr<SwsContext> sws(sws_getContext(f.w, f.h, AV_PIX_FMT_BGR24, t.w, t.h,
+                                                 AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
+                                                 nullptr, nullptr),
+                                  sws_freeContext);
+  if (sws)
+    list.push_back({"swscale", [=, &b] {
+                      const uint8_t* in[1] = {b.src.data()};
+                      const int inStride[1] = {sr};
+                      uint8_t* out[1] = {b.dst.data()};
+                      const int outStride[1] = {dr};
+                      sws_scale(sws.get(), in, inStride, 0, f.h, out, outStride);
+                      Touch(b.dst.data());
+                    }});
+#endif
+  return list;
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+#if KX_SCALE_BENCH_PEERS
+  cv::setNumThreads(1);
+  std::printf("capture.scale: one thread; OpenCV %s, libyuv %d, libswscale %u.%u.%u\n",
+              CV_VERSION, LIBYUV_VERSION, LIBSWSCALE_VERSION_MAJOR, LIBSWSCALE_VERSION_MINOR,
+              LIBSWSCALE_VERSION_MICRO);
+#else
+  std::printf("capture.scale: one thread; ours against the table reads and memcpy\n");
+#endif
   for (const Job& job : kJobs) {
+    Buffers buffers(job);
+    std::vector<Contender> contenders = Contenders(job, buffers);
+    Measure(contenders);
     const std::string base = "capture.scale." + job.name();
-    for (auto [suffix, fn] : {std::pair{".ours", Ours}, {".swscale", Swscale}, {".memcpy", Memcpy},
-                              {".direct", Direct}})
-      benchmark::RegisterBenchmark((base + suffix).c_str(), fn, job)->Repetitions(8)->MinTime(0.05);
-  }
-  // Repetitions of the four contenders take turns, so that a disturbance on this shared
-  // machine falls on all of them alike; each keeps its fastest repetition.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
-
-  std::printf("capture.scale: -O2, no sanitizers; libswscale %u.%u.%u, SWS_BILINEAR, BGR24 to BGR24\n",
-              LIBSWSCALE_VERSION_MAJOR, LIBSWSCALE_VERSION_MINOR, LIBSWSCALE_VERSION_MICRO);
-  for (const Job& job : kJobs) {
-    const std::string base = "capture.scale." + job.name();
-    auto& s = collector.seconds;
-    const double ours = s[base + ".ours"];
-    if (ours <= 0) continue;
+    const double ours = contenders[0].best;
     std::printf("%s.us %.2f\n", base.c_str(), ours * 1e6);
-    std::printf("%s.vs_swscale %.2f\n", base.c_str(), s[base + ".swscale"] / ours);
-    std::printf("%s.vs_memcpy %.3f\n", base.c_str(), s[base + ".memcpy"] / ours);
-    std::printf("%s.vs_direct %.2f\n", base.c_str(), s[base + ".direct"] / ours);
+    for (size_t n = 1; n < contenders.size(); ++n)
+      std::printf("%s.vs_%s %.3f\n", base.c_str(), contenders[n].name.c_str(),
+                  contenders[n].best / ours);
+    std::fflush(stdout);
   }
   return 0;
 }

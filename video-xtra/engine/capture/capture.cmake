@@ -4,6 +4,8 @@
 set(KX_CAPTURE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(KX_CAPTURE_CORE_SOURCES
   ${KX_CAPTURE_DIR}/scale_bilinear.cpp
+  ${KX_CAPTURE_DIR}/scale_bilinear_mapping.cpp
+  ${KX_CAPTURE_DIR}/scale_bilinear_vector.cpp
   ${KX_CAPTURE_DIR}/source_image.cpp
   ${KX_CAPTURE_DIR}/result_block.cpp)
 
@@ -24,6 +26,7 @@ endif()
 kx_add_gtest(kx_capture_core_test
   SOURCES
     ${KX_CAPTURE_DIR}/tests/scale_bilinear_test.cpp
+    ${KX_CAPTURE_DIR}/tests/scale_vector_test.cpp
     ${KX_CAPTURE_DIR}/tests/source_image_test.cpp
     ${KX_CAPTURE_DIR}/tests/result_block_test.cpp
   LIBS kx_capture_core kx_video_engine_core

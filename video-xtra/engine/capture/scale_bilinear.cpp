@@ -1,21 +1,13 @@
 #include "scale_bilinear.h"
 
+#include "scale_bilinear_paths.h"
+
 #include <cstring>
 #include <new>
 #include <vector>
 
 namespace kx::engine::capture {
 namespace {
-
-// A weight is the blend position times 256, truncated toward zero, kept within 1..255
-// so that 256 - weight stays a valid table row too. Compared in floating point before
-// the conversion, so a value far out of range never reaches an int.
-template <typename Real>
-int32_t ClampWeight(Real scaled) {
-  if (!(scaled < Real(256))) return 255;
-  if (scaled < Real(1)) return 1;
-  return static_cast<int32_t>(scaled);
-}
 
 // Whether two weights' sums may share one 32-bit word (one in each half): the table has
 // no negative entry and, for each weight w, row 256 - w and row w add up to less than
@@ -168,47 +160,37 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
   if (static_cast<int64_t>(sourceRowBytes) < int64_t{3} * sourceWidth ||
       static_cast<int64_t>(destRowBytes) < int64_t{3} * destWidth)
     return false;
+  return ScaleBilinear24Vector(source, sourceWidth, sourceHeight, sourceRowBytes, dest,
+                               destWidth, destHeight, destRowBytes, productTable) ||
+         ScaleBilinear24Plain(source, sourceWidth, sourceHeight, sourceRowBytes, dest,
+                              destWidth, destHeight, destRowBytes, productTable);
+}
 
+bool ScaleBilinear24Plain(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+                          int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
+                          int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {
   // Sums of products are formed unsigned: a table that breaks its contract then gives
   // wrong pixels, never an overflow (same-width signed and unsigned may alias).
   const uint32_t* products = reinterpret_cast<const uint32_t*>(productTable);
 
-  // Steps and offsets in single precision; the column position runs in double.
-  const float hs = static_cast<float>(sourceWidth) / static_cast<float>(destWidth);
-  const float ho = static_cast<float>(sourceWidth - destWidth) / static_cast<float>(2 * int64_t{destWidth});
-  const float vs = static_cast<float>(sourceHeight) / static_cast<float>(destHeight);
-  const float vo = static_cast<float>(sourceHeight - destHeight) / static_cast<float>(2 * int64_t{destHeight});
-
-  // Column k takes source column t, the smallest (not below the previous one) with
-  // (2t + 3) * Wd > (2k + 1) * Ws. The products are formed in 64 bits: in 32 bits
-  // a wide destination overflows them and t runs past the last source column.
-  struct Sample {
-    int64_t column;
-    int32_t weight;
-  };
-  std::vector<Sample> samples;
+  std::vector<ScaleSample> samples;
   std::vector<Step> steps;
   std::vector<PackedRows> packed;
   std::vector<uint8_t> rows;
   std::vector<RowPlan> plan;
+  std::vector<ScaleSample> rowSamples;
   try {
     samples.resize(static_cast<size_t>(destWidth));
     steps.reserve(static_cast<size_t>(destWidth));
     packed.reserve(kMaxPackedColumnPairs);
     rows.resize(size_t{2} * 3 * static_cast<size_t>(destWidth));
     plan.resize(static_cast<size_t>(destHeight));
+    rowSamples.resize(static_cast<size_t>(destHeight));
   } catch (const std::bad_alloc&) {
     return false;
   }
   const int64_t ws = sourceWidth, wd = destWidth;
-  int64_t t = 0;
-  double x = 0.0;
-  for (int64_t k = 0; k < wd; ++k) {
-    if (k > 0)
-      while ((2 * t + 3) * wd <= (2 * k + 1) * ws) ++t;
-    samples[static_cast<size_t>(k)] = {t, ClampWeight(((x - static_cast<double>(t)) + ho) * 256)};
-    x += hs;
-  }
+  ColumnSamples(sourceWidth, destWidth, samples.data());
 
   // Neighbouring columns on the same source pixels go as one step with packed rows, for
   // as many distinct weight pairs as are worth their tables; the rest one by one.
@@ -228,12 +210,12 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
     return &r;
   };
   for (size_t k = 0; k < samples.size();) {
-    const Sample& c = samples[k];
+    const ScaleSample& c = samples[k];
     Step step;
-    step.offset = static_cast<int32_t>(3 * c.column);
-    step.next = c.column + 1 < ws ? 3 : 0;
+    step.offset = static_cast<int32_t>(3 * c.index);
+    step.next = c.index + 1 < ws ? 3 : 0;
     const PackedRows* pair = nullptr;
-    if (k + 1 < samples.size() && samples[k + 1].column == c.column)
+    if (k + 1 < samples.size() && samples[k + 1].index == c.index)
       pair = packedRows(c.weight, samples[k + 1].weight);
     step.pair = pair != nullptr;
     step.nearProducts = pair ? pair->nearProducts : products + (256 - c.weight) * 256;
@@ -258,11 +240,11 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
 
   // Row plan first: source row and weight of every destination row.
   const int64_t hsrc = sourceHeight, hd = destHeight;
-  int64_t i = 0;
-  for (int64_t j = 0; j < hd; ++j) {
-    while ((2 * i + 3) * hd <= (2 * j + 1) * hsrc) ++i;
-    const int32_t u = ClampWeight((static_cast<float>(j) * vs - static_cast<float>(i) + vo) * 256);
-    plan[static_cast<size_t>(j)] = {i, u, products + (256 - u) * 256, products + u * 256};
+  RowSamples(sourceHeight, destHeight, rowSamples.data());
+  for (size_t j = 0; j < plan.size(); ++j) {
+    const int64_t i = rowSamples[j].index;
+    const int32_t u = rowSamples[j].weight;
+    plan[j] = {i, u, products + (256 - u) * 256, products + u * 256};
   }
 
   // An enlargement samples the same pair of source rows for several destination rows in
