@@ -1,6 +1,6 @@
 #include "scale_bilinear_paths.h"
 
-namespace capture {
+namespace kx::engine::capture {
 namespace {
 
 // A weight is the blend position times 256, truncated toward zero, kept within 1..255
@@ -47,4 +47,4 @@ void RowSamples(int32_t sourceHeight, int32_t destHeight, ScaleSample* out) {
   }
 }
 
-}  // namespace capture
+}  // namespace kx::engine::capture

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace capture {
+namespace kx::engine::capture {
 
 // Where one destination column (or row) samples the source: the left (lower) neighbour
 // and the blend weight towards the next one, 1..255.
@@ -31,4 +31,4 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
                            int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
                            int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
 
-}  // namespace capture
+}  // namespace kx::engine::capture

@@ -12,7 +12,7 @@
 #error "the capture scaler's vector blends need SSE2"
 #endif
 
-namespace capture {
+namespace kx::engine::capture {
 
 #if defined(__SSE2__)
 namespace {
@@ -381,4 +381,4 @@ bool ScaleBilinear24Vector(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, 
 
 #endif
 
-}  // namespace capture
+}  // namespace kx::engine::capture

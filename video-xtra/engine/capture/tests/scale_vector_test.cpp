@@ -9,6 +9,7 @@
 #include "scale_bilinear.h"
 #include "scale_bilinear_paths.h"
 
+namespace kx::engine {
 namespace {
 
 struct Size {
@@ -112,3 +113,4 @@ TEST(ScaleBilinear24Vector, DeclinesATableThatIsNotProducts) {
 }
 
 }  // namespace
+}  // namespace kx::engine
