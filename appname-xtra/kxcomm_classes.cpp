@@ -1,16 +1,9 @@
 // KXCOMM's class table: the registration class, then the scripting class.
 #include "kxcomm.h"
-#include "registration_interface.h"
 
 namespace kx {
 
 namespace {
-
-struct ScriptingOps {
-  KX_UNKNOWN_OPS(InterfaceObject);
-  KxResult(KX_CALL* Call)(InterfaceObject* self, CallRecord* record);
-};
-static_assert(KX_SLOT(ScriptingOps, Call) == 3, "");
 
 const RegistrationOps kRegistrationOps = {InterfaceQuery, InterfaceAddRef, InterfaceRelease,
                                           RegisterMessageTable};

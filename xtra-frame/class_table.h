@@ -8,15 +8,14 @@
 #include <cstdint>
 
 #include "frame_results.h"
-#include "host_abi.h"
+#include "xtra_abi.h"
 
 namespace kx {
 
-// Routines the host calls with an instance it allocated (instance size bytes, header filled).
-typedef KxResult(KX_CALL* CreateRoutine)(void* instance);   // 0: the instance is ready
-typedef void(KX_CALL* DestroyRoutine)(void* instance);      // gives up what the instance acquired
+// Makes the class's interface object for `instance`: DllGetInterface's answer.
 typedef KxResult(KX_CALL* InterfaceFactory)(void* instance, void** out);
 
+// The versions our classes and interfaces declare in their class information.
 constexpr uint32_t kClassVersion = 0x01000040;
 constexpr uint32_t kInterfaceVersion = 0x01000040;
 
@@ -40,27 +39,6 @@ struct ClassTable {
   const ClassRow* rows;
   uint32_t count;
 };
-
-// One record of the list DllGetClassInfo hands the host; the host owns the list.
-struct ClassInfoRecord {
-  KxGuid classId;
-  uint32_t classVersion;
-  KxGuid interfaceId;
-  uint32_t interfaceVersion;
-};
-static_assert(sizeof(ClassInfoRecord) == 40, "the host reads 40-byte records");
-static_assert(offsetof(ClassInfoRecord, classVersion) == 16, "");
-static_assert(offsetof(ClassInfoRecord, interfaceId) == 20, "");
-static_assert(offsetof(ClassInfoRecord, interfaceVersion) == 36, "");
-
-// The COM class-factory interface ID, which every class record names.
-constexpr KxGuid kIidClassFactory = {0x00000001, 0x0000, 0x0000,
-                                     {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-// The interface of every module's registration class, through which the host has the
-// module register what it offers.
-constexpr KxGuid kIidRegistration = {0xAC3E7803, 0x0002, 0x8FE5,
-                                     {0x00, 0x00, 0x08, 0x00, 0x07, 0x16, 0x0D, 0xC3}};
 
 // The routines of a class with no fields of its own (a registration class).
 KxResult KX_CALL CreateNothing(void* instance);
@@ -88,5 +66,9 @@ KxResult GetClassInfo(const ClassTable& table, HostAllocator* allocator, ClassIn
 
 // Defined by each Xtra: its own classes.
 extern const ClassTable kModuleClasses;
+
+// The five exports over kModuleClasses (kx_xtra_exports), for a program that links a
+// module's classes in instead of loading the module.
+ModuleExports ModuleClassesExports();
 
 }  // namespace kx

@@ -1,6 +1,7 @@
-// The five entry points the host looks up by name, compiled into each Xtra with its own
-// class table. windows.h is left out on purpose: it declares DllGetClassObject and
-// DllCanUnloadNow with COM's types, and these definitions keep to the host's contract.
+// The five entry points over the module's class table, compiled into each Xtra (and into
+// programs that link an Xtra's classes in) with its own kx::kModuleClasses. windows.h is
+// left out on purpose: it declares DllGetClassObject and DllCanUnloadNow with COM's types,
+// and these definitions keep to the host's contract (xtra_abi.h).
 #include "class_table.h"
 #include "interface_object.h"
 
@@ -9,7 +10,7 @@ using kx::kModuleClasses;
 extern "C" {
 
 KxResult KX_CALL DllGetClassForm(const KxGuid* classId, uint32_t* instanceSize,
-                                 kx::CreateRoutine* create, kx::DestroyRoutine* destroy) {
+                                 CreateRoutine* create, DestroyRoutine* destroy) {
   return kx::GetClassForm(kModuleClasses, classId, instanceSize, create, destroy);
 }
 
@@ -18,7 +19,7 @@ KxResult KX_CALL DllGetInterface(void* instance, const KxGuid* classId, const Kx
   return kx::GetInterface(kModuleClasses, instance, classId, iid, out);
 }
 
-KxResult KX_CALL DllGetClassInfo(HostAllocator* allocator, kx::ClassInfoRecord** out) {
+KxResult KX_CALL DllGetClassInfo(HostAllocator* allocator, ClassInfoRecord** out) {
   return kx::GetClassInfo(kModuleClasses, allocator, out);
 }
 
@@ -27,7 +28,12 @@ KxResult KX_CALL DllGetClassObject(void*, void*, void*) { return kx::kErrNoClass
 
 KxResult KX_CALL DllCanUnloadNow() { return kx::CanUnloadNow(); }
 
-// Loading and unloading need no work: the table is constant data, the count starts at 0.
-int KX_CALL DllMain(void*, unsigned long, void*) { return 1; }
-
 }  // extern "C"
+
+namespace kx {
+
+ModuleExports ModuleClassesExports() {
+  return {DllGetClassForm, DllGetInterface, DllGetClassInfo, DllGetClassObject, DllCanUnloadNow};
+}
+
+}  // namespace kx

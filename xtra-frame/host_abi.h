@@ -1,5 +1,6 @@
 #pragma once
-// The binary contract between the Director host and an Xtra module.
+// The binary contract between the Director host and an Xtra module: the host's side.
+// xtra_abi.h holds the module's side (its exports and the interfaces the host calls).
 //
 // Every host interface is a COM-style object: its first field points at a table of
 // operations, and every operation takes the object itself first. Entries 0 to 2 are
@@ -12,6 +13,10 @@
 // terminating zero included (a 32-byte buffer receives at most 31 characters).
 // Host values are 8-byte opaque blobs copied by value; they go in by pointer and come
 // out through a pointer. No C++ type and no exception crosses this boundary.
+//
+// Threads: every call in both directions is made on the host's one thread, the thread
+// that loaded the module. An Xtra calls the host from inside the host's calls to it (or
+// from a window procedure of that thread), never from a thread of its own.
 #include <cstddef>
 #include <cstdint>
 
@@ -191,22 +196,17 @@ struct PlayerServices {
 // --- What the host puts at the start of every class instance it allocates.
 // Words 1, 4 and 5 are the host's own; the Xtras never read them.
 struct InstanceHeader {
-  const KxUnknownOps* ops;   // 0: the instance's own query, add reference, release
+  // 0: the instance's own query, add reference and release, the host's. Query answers the
+  // interfaces the class lists; the last release destroys the instance.
+  const KxUnknownOps* ops;
   void* hostWord1;
-  HostServices* services;    // 2
-  HostAllocator* allocator;  // 3
+  // 2 and 3: lent, not counted. Valid for the instance's whole life, never null; the Xtra
+  // neither adds references to them nor releases them. Interfaces queried from `services`
+  // are counted as usual.
+  HostServices* services;
+  HostAllocator* allocator;
   void* hostWord4;
   void* hostWord5;
-};
-
-// --- A scripting call: method selector, result and arguments.
-struct CallRecord {
-  uint32_t hostWord0;
-  uint32_t hostWord1;
-  int32_t methodSelector;  // byte 8: the message table's method line, "new" being 0
-  HostValue result;        // byte 12
-  uint32_t hostWord5;      // byte 20
-  HostValue* arguments;    // byte 24
 };
 
 // Well-known interface IDs.
@@ -234,9 +234,6 @@ static_assert(KX_SLOT(RegistrationCacheOps, addRegistryEntry) == 7, "");
 static_assert(KX_SLOT(StageWindowOps, describe) == 5, "");
 static_assert(KX_SLOT(HostMovieOps, stageWindow) == 19, "");
 static_assert(KX_SLOT(PlayerServicesOps, currentMovie) == 6, "");
-static_assert(offsetof(CallRecord, methodSelector) == 8, "");
-static_assert(offsetof(CallRecord, result) == 12, "");
-static_assert(offsetof(CallRecord, arguments) == 24, "");
 #if defined(__i386__)
 static_assert(sizeof(InstanceHeader) == 24, "the host's 24-byte instance header");
 #endif

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "frame_results.h"
-#include "host_abi.h"
+#include "xtra_abi.h"
 
 namespace kx {
 
@@ -47,6 +47,10 @@ template <auto Ops>
 KxResult KX_CALL Factory(void* instance, void** out) {
   return CreateInterfaceObject(instance, Ops, out);
 }
+
+// The module-side tables of xtra_abi.h with this frame's objects as `self`.
+typedef XtraRegistrationTable<InterfaceObject> RegistrationOps;
+typedef XtraScriptingTable<InterfaceObject> ScriptingOps;
 
 // Interface objects alive in this module; 0 means the module may be unloaded.
 int32_t LiveObjectCount();

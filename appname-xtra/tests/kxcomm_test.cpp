@@ -12,8 +12,6 @@
 
 namespace {
 
-using kx::kIidRegistration;
-using kx::kIidScripting;
 using kx::kRegistrationClassId;
 using kx::kScriptingClassId;
 
@@ -28,7 +26,7 @@ class Hosted {
  public:
   Hosted(fake::Host& host, const KxGuid& classId, const KxGuid& iid) {
     uint32_t size = 0;
-    kx::CreateRoutine create = nullptr;
+    CreateRoutine create = nullptr;
     EXPECT_EQ(Module().getClassForm(&classId, &size, &create, &destroy_), 0);
     instance_ = std::make_unique<fake::Instance>(size, host.services, host.allocator);
     createResult = create(instance_->get());
@@ -58,7 +56,7 @@ class Hosted {
 
  private:
   std::unique_ptr<fake::Instance> instance_;
-  kx::DestroyRoutine destroy_ = nullptr;
+  DestroyRoutine destroy_ = nullptr;
   void* interface_ = nullptr;
 };
 
@@ -97,13 +95,13 @@ struct KxcommTest : ::testing::Test {
 
 TEST_F(KxcommTest, ClassInfoListsRegistrationThenScriptingClassWithTheirInterfaces) {
   const KxGuid kFactory = {0x00000001, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-  const kx::ClassInfoRecord expected[] = {
+  const ClassInfoRecord expected[] = {
       {kRegistrationClassId, 0x01000040, kFactory, 1},
       {kRegistrationClassId, 0x01000040, kIidRegistration, 0x01000040},
       {kScriptingClassId, 0x01000040, kFactory, 1},
       {kScriptingClassId, 0x01000040, kIidScripting, 0x01000040},
   };
-  kx::ClassInfoRecord* list = nullptr;
+  ClassInfoRecord* list = nullptr;
   ASSERT_EQ(Module().getClassInfo(host.allocator.host(), &list), 0);
   EXPECT_EQ(host.allocator.requests, std::vector<uint32_t>{200});
   for (int i = 0; i < 4; ++i) {
@@ -141,8 +139,8 @@ TEST_F(KxcommTest, ClassFormsAndRefusals) {
   };
   for (const Case& c : cases) {
     uint32_t size = 0xDEAD;
-    kx::CreateRoutine create = nullptr;
-    kx::DestroyRoutine destroy = nullptr;
+    CreateRoutine create = nullptr;
+    DestroyRoutine destroy = nullptr;
     EXPECT_EQ(Module().getClassForm(c.classId, &size, &create, &destroy), c.result);
     EXPECT_EQ(size, c.size);
     EXPECT_EQ(create != nullptr && destroy != nullptr, c.result == 0);

@@ -65,13 +65,13 @@ TEST(KxcommModule, NameIsSeenAcrossProcesses) {
   const std::string other = name + "_other";
   fake::Host host;
   uint32_t size = 0;
-  kx::CreateRoutine create = nullptr;
-  kx::DestroyRoutine destroy = nullptr;
+  CreateRoutine create = nullptr;
+  DestroyRoutine destroy = nullptr;
   ASSERT_EQ(Module().getClassForm(&kx::kScriptingClassId, &size, &create, &destroy), 0);
   fake::Instance instance(size, host.services, host.allocator);
   ASSERT_EQ(create(instance.get()), 0);
   void* scripting = nullptr;
-  ASSERT_EQ(Module().getInterface(instance.get(), &kx::kScriptingClassId, &kx::kIidScripting,
+  ASSERT_EQ(Module().getInterface(instance.get(), &kx::kScriptingClassId, &kIidScripting,
                                   &scripting),
             0);
 

@@ -3,31 +3,14 @@
 #include <map>
 #include <string>
 
-#include "interface_object.h"
+#include "class_table.h"
 #include "module_access.h"
 #include "name_claim.h"
 #include "native_names.h"
 
-namespace {
-
-KxResult GetClassForm(const KxGuid* classId, uint32_t* size, kx::CreateRoutine* create,
-                      kx::DestroyRoutine* destroy) {
-  return kx::GetClassForm(kx::kModuleClasses, classId, size, create, destroy);
-}
-KxResult GetInterface(void* instance, const KxGuid* classId, const KxGuid* iid, void** out) {
-  return kx::GetInterface(kx::kModuleClasses, instance, classId, iid, out);
-}
-KxResult GetClassInfo(HostAllocator* allocator, kx::ClassInfoRecord** out) {
-  return kx::GetClassInfo(kx::kModuleClasses, allocator, out);
-}
-KxResult GetClassObject(void*, void*, void*) { return kx::kErrNoClass; }
-
-}  // namespace
-
-const ModuleEntries& Module() {
-  static const ModuleEntries entries = {GetClassForm, GetInterface, GetClassInfo,
-                                        GetClassObject, kx::CanUnloadNow};
-  return entries;
+const ModuleExports& Module() {
+  static const ModuleExports exports = kx::ModuleClassesExports();
+  return exports;
 }
 
 NativeNames& Names() {

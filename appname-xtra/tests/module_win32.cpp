@@ -7,36 +7,25 @@
 
 #include "module_access.h"
 
-namespace {
-
-template <class Fn>
-void Bind(Fn& fn, HMODULE module, const char* name) {
-  FARPROC entry = GetProcAddress(module, name);
-  if (!entry) {
-    std::fprintf(stderr, "KXCOMM.x32 does not export %s\n", name);
-    std::abort();
-  }
-  fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(entry));  // the export's real type
-}
-
-}  // namespace
-
-const ModuleEntries& Module() {
-  static const ModuleEntries entries = [] {
+const ModuleExports& Module() {
+  static const ModuleExports exports = [] {
     HMODULE module = LoadLibraryA(KXCOMM_PATH);
     if (!module) {
       std::fprintf(stderr, "cannot load %s: error %lu\n", KXCOMM_PATH, GetLastError());
       std::abort();
     }
-    ModuleEntries e;
-    Bind(e.getClassForm, module, "DllGetClassForm");
-    Bind(e.getInterface, module, "DllGetInterface");
-    Bind(e.getClassInfo, module, "DllGetClassInfo");
-    Bind(e.getClassObject, module, "DllGetClassObject");
-    Bind(e.canUnloadNow, module, "DllCanUnloadNow");
-    return e;
+    ModuleExports found;
+    unsigned missing = FindModuleExports(
+        [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); },
+        &found);
+    for (unsigned i = 0; i < 5; ++i) {
+      if (!(missing & 1u << i)) continue;
+      std::fprintf(stderr, "KXCOMM.x32 does not export %s\n", kModuleExportNames[i]);
+      std::abort();
+    }
+    return found;
   }();
-  return entries;
+  return exports;
 }
 
 bool NameExists(const char* name) {

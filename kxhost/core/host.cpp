@@ -351,7 +351,7 @@ KxResult Host::ReadClasses(Module* module, std::string* error) {
     *error = "the module lacks DllGetClassInfo, DllGetClassForm or DllGetInterface";
     return kHostFail;
   }
-  void* list = nullptr;
+  ClassInfoRecord* list = nullptr;
   KxResult result = module->entry.getClassInfo(&allocator_.face, &list);
   if (result != 0) {
     *error = "DllGetClassInfo gave " + Hex(result);
@@ -365,7 +365,7 @@ KxResult Host::ReadClasses(Module* module, std::string* error) {
   }
   // The list ends at an all-zero class ID; it may not run past its block.
   size_t records = block->second / sizeof(ClassInfoRecord);
-  const auto* record = static_cast<const ClassInfoRecord*>(list);
+  const ClassInfoRecord* record = list;
   bool ended = false;
   for (size_t i = 0; i < records && !ended; ++i, ++record) {
     if (IsZero(record->classId)) {
@@ -428,7 +428,7 @@ KxResult Host::RegisterModule(Module* module, std::string* error) {
   return 0;
 }
 
-KxResult Host::AddModule(const std::string& name, const ModuleEntryPoints& entry, Module** out,
+KxResult Host::AddModule(const std::string& name, const ModuleExports& entry, Module** out,
                          std::string* error) {
   auto module = std::make_unique<Module>();
   module->index = static_cast<int>(modules_.size());

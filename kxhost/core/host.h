@@ -12,7 +12,8 @@
 #include "host_abi.h"
 #include "registration_store.h"
 #include "value_store.h"
-#include "xtra_interfaces.h"
+#include "host_results.h"
+#include "xtra_abi.h"
 
 namespace kxhost {
 
@@ -31,7 +32,7 @@ struct ClassForm {
 struct Module {
   int index = 0;
   std::string name;
-  ModuleEntryPoints entry{};
+  ModuleExports entry{};
   std::vector<ClassForm> classes;
 };
 
@@ -79,7 +80,7 @@ class Host {
   // Reads the module's classes (class information, then each class form) and runs Register
   // on every registration class. Non-zero: the failing step's result, with *error saying
   // which step; the module is then not kept.
-  KxResult AddModule(const std::string& name, const ModuleEntryPoints& entry, Module** out,
+  KxResult AddModule(const std::string& name, const ModuleExports& entry, Module** out,
                      std::string* error);
   const std::vector<std::unique_ptr<Module>>& Modules() const { return modules_; }
   const ClassForm* FindClass(const KxGuid& classId) const;

@@ -313,7 +313,7 @@ bool Interpreter::Load(const Args& args) {
   const std::string& path = args[1].text;
   std::string name = named ? args[3].text : BaseName(path);
   if (modules_.count(Lowered(name))) return Fail("a module named " + name + " is loaded already");
-  ModuleEntryPoints entry{};
+  ModuleExports entry{};
   std::string error;
   if (!platform_.LoadModule(path, &entry, &error)) return Fail(error);
   Module* module = nullptr;
@@ -405,7 +405,7 @@ bool Interpreter::CallObject(Object& object, int selector, const Args& args, siz
   CallRecord record{};
   record.methodSelector = selector;
   record.result = host_.Values().Void();
-  record.hostWord5 = static_cast<uint32_t>(args.size() - first);
+  record.argumentCount = static_cast<uint32_t>(args.size() - first);
   record.arguments = values.data();
   auto* scripting = static_cast<XtraScripting*>(object.face);
   lastStatus_ = scripting->ops->Call(scripting, &record);

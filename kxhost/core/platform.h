@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "xtra_interfaces.h"
+#include "xtra_abi.h"
 
 namespace kxhost {
 
@@ -13,7 +13,7 @@ class Platform {
  public:
   virtual ~Platform() = default;
   // Finds the five exports of the module at `path`; the module stays loaded.
-  virtual bool LoadModule(const std::string& path, ModuleEntryPoints* entry,
+  virtual bool LoadModule(const std::string& path, ModuleExports* entry,
                           std::string* error) = 0;
   // Lets time pass while window messages are dispatched.
   virtual void Wait(int milliseconds) = 0;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "xtra_interfaces.h"
+#include "host_results.h"
 
 namespace kxhost {
 

@@ -15,7 +15,7 @@ using ::testing::HasSubstr;
 // Modules come from a table of names; processes and windows are scripted answers.
 class FakePlatform : public Platform {
  public:
-  bool LoadModule(const std::string& path, ModuleEntryPoints* entry, std::string* error) override {
+  bool LoadModule(const std::string& path, ModuleExports* entry, std::string* error) override {
     loads.push_back(path);
     if (path.find("KXTEST") == std::string::npos) {
       *error = "cannot load " + path;

@@ -2,7 +2,6 @@
 
 #include "class_table.h"
 #include "interface_object.h"
-#include "registration_interface.h"
 
 namespace kxhost {
 
@@ -87,22 +86,18 @@ KxResult KX_CALL Call(kx::InterfaceObject* self, CallRecord* record) {
       return 0;
     }
     case 6:
-      return v->ops->integerToValue(v, static_cast<int32_t>(record->hostWord5), &record->result);
+      return v->ops->integerToValue(v, static_cast<int32_t>(record->argumentCount), &record->result);
     default:
       return 0;
   }
 }
 
-struct ScriptingOps {
-  KX_UNKNOWN_OPS(kx::InterfaceObject);
-  KxResult(KX_CALL* Call)(kx::InterfaceObject* self, CallRecord* record);
-};
 const kx::RegistrationOps kRegistrationOps = {kx::InterfaceQuery, kx::InterfaceAddRef,
                                               kx::InterfaceRelease, Register};
-const ScriptingOps kScriptingOps = {kx::InterfaceQuery, kx::InterfaceAddRef, kx::InterfaceRelease,
-                                    Call};
+const kx::ScriptingOps kScriptingOps = {kx::InterfaceQuery, kx::InterfaceAddRef,
+                                        kx::InterfaceRelease, Call};
 const kx::InterfaceRow kRegistrationInterfaces[] = {
-    {kx::kIidRegistration, kx::kInterfaceVersion, kx::Factory<&kRegistrationOps>}};
+    {kIidRegistration, kx::kInterfaceVersion, kx::Factory<&kRegistrationOps>}};
 const kx::InterfaceRow kScriptingInterfaces[] = {
     {kIidScripting, kx::kInterfaceVersion, kx::Factory<&kScriptingOps>}};
 const kx::ClassRow kRows[] = {
@@ -112,25 +107,9 @@ const kx::ClassRow kRows[] = {
      kScriptingInterfaces, 1},
 };
 
-KxResult KX_CALL GetClassForm(const KxGuid* classId, uint32_t* size, CreateRoutine* create,
-                              DestroyRoutine* destroy) {
-  return kx::GetClassForm(kx::kModuleClasses, classId, size, create, destroy);
-}
-KxResult KX_CALL GetInterface(void* instance, const KxGuid* classId, const KxGuid* iid, void** out) {
-  return kx::GetInterface(kx::kModuleClasses, instance, classId, iid, out);
-}
-KxResult KX_CALL GetClassInfo(HostAllocator* allocator, void** list) {
-  return kx::GetClassInfo(kx::kModuleClasses, allocator,
-                          reinterpret_cast<kx::ClassInfoRecord**>(list));
-}
-KxResult KX_CALL GetClassObject(void*, void*, void*) { return kx::kErrNoClass; }
-KxResult KX_CALL CanUnloadNow() { return kx::CanUnloadNow(); }
-
 }  // namespace
 
-ModuleEntryPoints TestXtraEntryPoints() {
-  return ModuleEntryPoints{GetClassForm, GetInterface, GetClassInfo, GetClassObject, CanUnloadNow};
-}
+ModuleExports TestXtraEntryPoints() { return kx::ModuleClassesExports(); }
 
 }  // namespace kxhost
 

@@ -4,12 +4,12 @@
 // fault reports can be seen at work.
 #include <string>
 
-#include "xtra_interfaces.h"
+#include "xtra_abi.h"
 
 namespace kxhost {
 
 // The five exports of the test Xtra, as LoadLibraryA and GetProcAddress would give them.
-ModuleEntryPoints TestXtraEntryPoints();
+ModuleExports TestXtraEntryPoints();
 extern const char kTestMessageTable[];
 extern const KxGuid kTestScriptingClassId;
 

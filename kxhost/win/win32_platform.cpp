@@ -55,7 +55,7 @@ Win32Platform::~Win32Platform() {
   }
 }
 
-bool Win32Platform::LoadModule(const std::string& path, ModuleEntryPoints* entry,
+bool Win32Platform::LoadModule(const std::string& path, ModuleExports* entry,
                                std::string* error) {
   HMODULE module = LoadLibraryA(path.c_str());
   if (!module) {
@@ -63,23 +63,14 @@ bool Win32Platform::LoadModule(const std::string& path, ModuleEntryPoints* entry
     return false;
   }
   modules_.push_back(module);
-  // Through void*: GetProcAddress's type says nothing about the function it found.
-  auto find = [&](const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(module, name));
-  };
-  entry->getClassForm = reinterpret_cast<decltype(entry->getClassForm)>(find("DllGetClassForm"));
-  entry->getInterface = reinterpret_cast<decltype(entry->getInterface)>(find("DllGetInterface"));
-  entry->getClassInfo = reinterpret_cast<decltype(entry->getClassInfo)>(find("DllGetClassInfo"));
-  entry->getClassObject =
-      reinterpret_cast<decltype(entry->getClassObject)>(find("DllGetClassObject"));
-  entry->canUnloadNow = reinterpret_cast<decltype(entry->canUnloadNow)>(find("DllCanUnloadNow"));
-  std::string missing;
-  const char* names[] = {"DllGetClassForm", "DllGetInterface", "DllGetClassInfo",
-                         "DllGetClassObject", "DllCanUnloadNow"};
-  for (const char* name : names)
-    if (!find(name)) missing += std::string(missing.empty() ? "" : ", ") + name;
-  if (!missing.empty()) {
-    *error = path + " does not export " + missing;
+  unsigned missing = FindModuleExports(
+      [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); },
+      entry);
+  if (missing) {
+    std::string names;
+    for (unsigned i = 0; i < 5; ++i)
+      if (missing & 1u << i) names += std::string(names.empty() ? "" : ", ") + kModuleExportNames[i];
+    *error = path + " does not export " + names;
     FreeLibrary(module);
     modules_.pop_back();
     return false;

@@ -17,7 +17,7 @@ class Win32Platform : public Platform {
   Win32Platform() = default;
   ~Win32Platform() override;  // processes still running are left running; their handles closed
 
-  bool LoadModule(const std::string& path, ModuleEntryPoints* entry, std::string* error) override;
+  bool LoadModule(const std::string& path, ModuleExports* entry, std::string* error) override;
   void Wait(int milliseconds) override;
   void* StageHandle() override { return stage_.Handle(); }
   bool ShowStage(bool show, int width, int height, std::string* error) override;

@@ -13,7 +13,6 @@
 
 namespace {
 
-using kx::ClassInfoRecord;
 
 constexpr KxGuid kClassA = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr KxGuid kClassB = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 9}};
@@ -62,7 +61,7 @@ struct Visits {
   std::string stopAt;
   std::vector<std::string> seen;
 };
-int32_t VisitClass(const KxGuid& id, uint32_t, uint32_t, kx::CreateRoutine, kx::DestroyRoutine,
+int32_t VisitClass(const KxGuid& id, uint32_t, uint32_t, CreateRoutine, DestroyRoutine,
                    void* context) {
   auto* visits = static_cast<Visits*>(context);
   visits->seen.push_back(Name(id));
@@ -108,11 +107,11 @@ TEST(GetClassForm, ReportsTheFirstMatchingRowOrWritesNothing) {
     const KxGuid* classId;
     KxResult result;
     uint32_t size;
-    kx::CreateRoutine create;
-    kx::DestroyRoutine destroy;
+    CreateRoutine create;
+    DestroyRoutine destroy;
   };
-  const auto kUntouchedCreate = reinterpret_cast<kx::CreateRoutine>(1);
-  const auto kUntouchedDestroy = reinterpret_cast<kx::DestroyRoutine>(2);
+  const auto kUntouchedCreate = reinterpret_cast<CreateRoutine>(1);
+  const auto kUntouchedDestroy = reinterpret_cast<DestroyRoutine>(2);
   const Case cases[] = {
       {&kClassA, 0, 24, CreateA, DestroyA},
       {&kClassB, 0, 40, CreateB, DestroyB},
@@ -121,8 +120,8 @@ TEST(GetClassForm, ReportsTheFirstMatchingRowOrWritesNothing) {
   };
   for (const Case& c : cases) {
     uint32_t size = 0xDEAD;
-    kx::CreateRoutine create = kUntouchedCreate;
-    kx::DestroyRoutine destroy = kUntouchedDestroy;
+    CreateRoutine create = kUntouchedCreate;
+    DestroyRoutine destroy = kUntouchedDestroy;
     EXPECT_EQ(kx::GetClassForm(kTable, c.classId, &size, &create, &destroy), c.result);
     EXPECT_EQ(size, c.size);
     EXPECT_EQ(create, c.create);

@@ -72,7 +72,7 @@ TEST(Win32Processes, SpawnedProgramsReportTheirExitCode) {
 
 TEST(Win32Modules, AModuleWithoutTheExportsIsRefused) {
   Win32Platform platform;
-  ModuleEntryPoints entry{};
+  ModuleExports entry{};
   std::string error;
   EXPECT_FALSE(platform.LoadModule("kernel32.dll", &entry, &error));
   EXPECT_NE(error.find("does not export DllGetClassForm"), std::string::npos) << error;
