@@ -1,6 +1,5 @@
 // KXVideo's class table: the registration class, the video asset, the video sprite.
 #include "kxvideo.h"
-#include "registration_interface.h"
 
 namespace kx {
 

@@ -210,7 +210,7 @@ TEST(AssetCreate, WithoutAPlayerTheCreateRoutineFailsHavingTakenNothing) {
   World world;
   System().refusePlayer = true;
   void* face = nullptr;
-  EXPECT_EQ(world.CreateInstance(kx::kVideoAssetClassId, kx::kIidVideoAsset, &face),
+  EXPECT_EQ(world.CreateInstance(kx::kVideoAssetClassId, kIidVideoAsset, &face),
             kx::kErrOutOfMemory);
   EXPECT_EQ(world.HostReferences(), 0);
   EXPECT_EQ(world.LiveInstances(), 0);

@@ -381,8 +381,8 @@ World::~World() {
 KxResult World::CreateInstance(const KxGuid& classId, const KxGuid& iid, void** out) {
   if (createInstanceResult != 0) return createInstanceResult;
   uint32_t size = 0;
-  kx::CreateRoutine create = nullptr;
-  kx::DestroyRoutine destroy = nullptr;
+  CreateRoutine create = nullptr;
+  DestroyRoutine destroy = nullptr;
   if (kx::GetClassForm(kx::kModuleClasses, &classId, &size, &create, &destroy) != 0)
     return kx::kErrNoClass;
   auto hosted = std::make_unique<Hosted>();
@@ -409,7 +409,7 @@ KxResult World::CreateInstance(const KxGuid& classId, const KxGuid& iid, void** 
 
 kx::InterfaceObject* World::NewAsset() {
   void* face = nullptr;
-  if (CreateInstance(kx::kVideoAssetClassId, kx::kIidVideoAsset, &face) != 0) return nullptr;
+  if (CreateInstance(kx::kVideoAssetClassId, kIidVideoAsset, &face) != 0) return nullptr;
   return static_cast<kx::InterfaceObject*>(face);
 }
 

@@ -112,7 +112,7 @@ struct Bounds {
 struct Hosted {
   std::unique_ptr<uint8_t[]> memory;
   int32_t refs = 1;
-  kx::DestroyRoutine destroy = nullptr;
+  DestroyRoutine destroy = nullptr;
   World* world = nullptr;
 };
 

@@ -14,7 +14,7 @@ class Registration : public ::testing::Test {
     instance = std::make_unique<fake::Instance>(sizeof(InstanceHeader), host.services,
                                                 host.allocator);
     ASSERT_EQ(kx::GetInterface(kx::kModuleClasses, instance->get(),
-                               &kx::kVideoRegistrationClassId, &kx::kIidRegistration, &face),
+                               &kx::kVideoRegistrationClassId, &kIidRegistration, &face),
               0);
   }
   void TearDown() override {
@@ -40,7 +40,7 @@ TEST_F(Registration, OneEntryWithFiveValuesInOrder) {
   ASSERT_EQ(registry.entries.size(), 1u);
   EXPECT_EQ(registry.entries[0].xtraDictionary, &xtraDictionary);
   EXPECT_EQ(registry.entries[0].classId, kx::kVideoAssetClassId);
-  EXPECT_EQ(registry.entries[0].iid, kx::kIidVideoAsset);
+  EXPECT_EQ(registry.entries[0].iid, kIidVideoAsset);
   const struct {
     const char* key;
     uint32_t type;
@@ -77,15 +77,15 @@ TEST_F(Registration, TheFirstFailingPutEndsRegister) {
 
 TEST(VideoClassTable, ThreeClassesEachWithOneInterface) {
   fake::Allocator allocator;
-  kx::ClassInfoRecord* list = nullptr;
+  ClassInfoRecord* list = nullptr;
   ASSERT_EQ(kx::GetClassInfo(kx::kModuleClasses, allocator.host(), &list), 0);
   const KxGuid kExpected[][2] = {
-      {kx::kVideoRegistrationClassId, kx::kIidClassFactory},
-      {kx::kVideoRegistrationClassId, kx::kIidRegistration},
-      {kx::kVideoAssetClassId, kx::kIidClassFactory},
-      {kx::kVideoAssetClassId, kx::kIidVideoAsset},
-      {kx::kVideoSpriteClassId, kx::kIidClassFactory},
-      {kx::kVideoSpriteClassId, kx::kIidVideoSprite},
+      {kx::kVideoRegistrationClassId, kIidClassFactory},
+      {kx::kVideoRegistrationClassId, kIidRegistration},
+      {kx::kVideoAssetClassId, kIidClassFactory},
+      {kx::kVideoAssetClassId, kIidVideoAsset},
+      {kx::kVideoSpriteClassId, kIidClassFactory},
+      {kx::kVideoSpriteClassId, kIidVideoSprite},
       {KxGuid{}, KxGuid{}},
   };
   EXPECT_EQ(allocator.requests, std::vector<uint32_t>{7 * 40});
@@ -95,15 +95,15 @@ TEST(VideoClassTable, ThreeClassesEachWithOneInterface) {
   }
   // Every class ID is its own, distinct from the interfaces' and the other classes'.
   const KxGuid kIds[] = {kx::kVideoRegistrationClassId, kx::kVideoAssetClassId,
-                         kx::kVideoSpriteClassId, kx::kIidRegistration, kx::kIidVideoAsset,
-                         kx::kIidVideoSprite};
+                         kx::kVideoSpriteClassId, kIidRegistration, kIidVideoAsset,
+                         kIidVideoSprite};
   for (size_t a = 0; a < 6; ++a)
     for (size_t b = a + 1; b < 6; ++b) EXPECT_NE(kIds[a], kIds[b]) << a << ' ' << b;
 
   uint32_t sizes[3] = {};
   for (int c = 0; c < 3; ++c) {
-    kx::CreateRoutine create = nullptr;
-    kx::DestroyRoutine destroy = nullptr;
+    CreateRoutine create = nullptr;
+    DestroyRoutine destroy = nullptr;
     ASSERT_EQ(kx::GetClassForm(kx::kModuleClasses, &kExpected[2 * c][0], &sizes[c], &create,
                                &destroy), 0);
   }
@@ -113,7 +113,7 @@ TEST(VideoClassTable, ThreeClassesEachWithOneInterface) {
   // The sprite interface belongs to the sprite class only.
   void* out = reinterpret_cast<void*>(1);
   EXPECT_EQ(kx::GetInterface(kx::kModuleClasses, nullptr, &kx::kVideoAssetClassId,
-                             &kx::kIidVideoSprite, &out), kx::kErrNoInterface);
+                             &kIidVideoSprite, &out), kx::kErrNoInterface);
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST(SpriteCreate, TheCreateRoutineTakesItsInterfacesAndTheDestroyRoutineGivesTh
   System().Reset();
   World world;
   void* face = nullptr;
-  ASSERT_EQ(world.CreateInstance(kx::kVideoSpriteClassId, kx::kIidVideoSprite, &face), 0);
+  ASSERT_EQ(world.CreateInstance(kx::kVideoSpriteClassId, kIidVideoSprite, &face), 0);
   auto* sprite = static_cast<kx::InterfaceObject*>(face);
   auto* fields = kx::OwnerOf<kx::SpriteInstance>(sprite);
   EXPECT_EQ(fields->values, &world.values.face);
@@ -241,7 +241,7 @@ TEST(SpriteCreate, RefusedRequestsLeaveTheirFieldsNull) {
   world.offerUtilities = false;
   world.movie.hasCasts = false;
   void* face = nullptr;
-  ASSERT_EQ(world.CreateInstance(kx::kVideoSpriteClassId, kx::kIidVideoSprite, &face), 0);
+  ASSERT_EQ(world.CreateInstance(kx::kVideoSpriteClassId, kIidVideoSprite, &face), 0);
   auto* fields = kx::OwnerOf<kx::SpriteInstance>(static_cast<kx::InterfaceObject*>(face));
   EXPECT_EQ(fields->utilities, nullptr);
   EXPECT_EQ(fields->movieCasts, nullptr);
@@ -254,7 +254,7 @@ TEST(UnlinkedSprite, WorksWithoutAPlayer) {
   System().Reset();
   World world;
   void* face = nullptr;
-  ASSERT_EQ(world.CreateInstance(kx::kVideoSpriteClassId, kx::kIidVideoSprite, &face), 0);
+  ASSERT_EQ(world.CreateInstance(kx::kVideoSpriteClassId, kIidVideoSprite, &face), 0);
   auto* sprite = static_cast<kx::InterfaceObject*>(face);
   const kx::SpriteOps& ops = SpriteTable(sprite);
   HostValue out = {{7, 7}};
