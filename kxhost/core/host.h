@@ -1,7 +1,13 @@
 #pragma once
 // The stand-in host: the services an Xtra reaches through its instance header, the
 // modules and their classes, and the instances the host allocates. Plain C++ on the ABI of
-// host_abi.h; module loading and windows are given to it from outside.
+// host_abi.h and xtra_abi.h; module loading and windows are given to it from outside.
+//
+// Its members live in four files: host_tables.cpp (the operation tables and the
+// trampolines from the calling convention to the members below: the only casts),
+// host.cpp (the services: memory, queries, the registration cache, the stage),
+// module_reader.cpp (class information and registration) and instances.cpp (instances
+// and counts).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,7 +65,16 @@ struct HostObject {
   Interface face;
   Host* host;
   int32_t references;
-  const char* name;
+  const char* name;  // for fault messages
+
+  // The first three entries of every host object's table.
+  uint32_t AddReference() { return static_cast<uint32_t>(++references); }
+  uint32_t ReleaseReference();
+  // Hands the object out through an out pointer, with one reference for the receiver.
+  Interface* HandOut() {
+    ++references;
+    return &face;
+  }
 };
 
 class Host {
@@ -99,18 +114,24 @@ class Host {
   // Where StageWindow's describe gets its window handle; null until a stage exists.
   void SetStageSource(std::function<void*()> source) { stageSource_ = std::move(source); }
 
-  // For the host objects' operations.
+  // What the entries of the host's tables do (host_tables.cpp calls them).
   void* Allocate(uint32_t size);
   void Free(void* block);
   KxResult Query(const KxGuid* iid, void** out);
+  KxResult ServicesCreateInstance(const KxGuid* classId, const KxGuid* iid, void** out);
   KxResult AddEntry(void* xtraDictionary, const KxGuid* classId, const KxGuid* iid,
                     RegistrationDictionary** out);
   KxResult Put(RegistrationDictionary* dictionary, uint32_t type, const void* value,
                uint32_t size, const char* key);
+  KxResult CurrentMovie(HostMovie** out);
+  KxResult MovieStageWindow(StageWindow** out);
   KxResult DescribeStage(StageWindowDescription* out);
   HostObject<HostMovie>* Movie() { return &movie_; }
   HostObject<StageWindow>* Stage() { return &stage_; }
-  void InstanceGone(InstanceRecord* record);
+  // The instances' own entries (word 0 of their header).
+  KxResult QueryInstance(InstanceRecord* record, const KxGuid* iid, void** out);
+  uint32_t AddInstanceReference(InstanceRecord* record);
+  uint32_t ReleaseInstanceReference(InstanceRecord* record);
 
  private:
   struct Dictionary {
@@ -118,6 +139,7 @@ class Host {
     RegistryEntry* entry;
   };
   RegistrationDictionary* DictionaryFor(RegistryEntry& entry);
+  void InstanceGone(InstanceRecord* record);
   KxResult ReadClasses(Module* module, std::string* error);
   KxResult RegisterModule(Module* module, std::string* error);
 
@@ -139,5 +161,14 @@ class Host {
   HostObject<HostMovie> movie_;
   HostObject<StageWindow> stage_;
 };
+
+template <class Interface>
+uint32_t HostObject<Interface>::ReleaseReference() {
+  if (references <= 0) {
+    host->Fault(std::string(name) + " released more often than it was handed out");
+    return 0;
+  }
+  return static_cast<uint32_t>(--references);
+}
 
 }  // namespace kxhost

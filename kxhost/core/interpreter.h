@@ -1,18 +1,23 @@
 #pragma once
-// The kxhost script language: one command a line (kxhost/README.md lists them). Each line
-// runs against the host; a line that fails reports "<source>:<line>: <what>" and the script
-// goes on. The last result (a value and a status) is what `expect` and `print` look at.
+// The kxhost script language, the text front end of a Session: one command a line
+// (kxhost/README.md lists them). Each line runs against the session; a line that fails
+// reports "<source>:<line>: <what>" and the script goes on. The last result (a value and
+// a status) is what `expect` and `print` look at.
+//
+// Its commands live in four files: interpreter.cpp (lines, $n, `try` and the command
+// table, whose rows carry each command's usage and argument count), session_commands.cpp
+// (the session's operations and what prints them), checks.cpp (`expect`) and
+// platform_commands.cpp (time, the stage, processes and windows).
 #include <cstdint>
 #include <istream>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "host.h"
-#include "message_table.h"
 #include "platform.h"
 #include "script_line.h"
+#include "session.h"
 
 namespace kxhost {
 
@@ -31,70 +36,71 @@ class Interpreter {
   int Failures() const { return failures_; }
   const HostValue& LastValue() const { return lastValue_; }
   KxResult LastStatus() const { return lastStatus_; }
+  Session& GetSession() { return session_; }
   void ReleaseAll();
 
  private:
-  struct Xtra {
-    std::string name;
-    KxGuid classId{};
-    KxGuid interfaceId{};
-    MessageTable table;
-  };
-  struct Object {
-    void* face = nullptr;              // the interface the script holds, one reference
-    InstanceRecord* instance = nullptr; // the host's reference, or null when not held
-    const Xtra* xtra = nullptr;        // null for an interface without a message table
-    KxGuid interfaceId{};               // which interface `face` is
-  };
   typedef std::vector<Token> Args;
 
-  bool Execute(const Args& args, bool tolerateStatus);
-  bool Fail(const std::string& what);
-  bool NeedCount(const Args& args, size_t least, size_t most, const char* usage);
-  bool ToValue(const Token& token, HostValue* out);
-  bool ObjectNamed(const Token& token, Object** out);
-  bool ModuleNamed(const Token& token, Module** out);
-  bool GuidOrNull(const Token& token, KxGuid* guid, bool* isNull);
-  bool Integer(const Token& token, int32_t* out);
-
+  // A row of the command table. `least` and `most` count the words after the command.
   struct Command {
     const char* name;
+    const char* usage;
+    int least;
+    int most;  // kAnyCount: no limit
     bool (Interpreter::*run)(const Args& args);
     bool result;  // sets the last result and status
   };
+  static constexpr int kAnyCount = -1;
   static const Command kCommands[];
 
+  bool Execute(const Args& args, bool tolerateStatus);
+  bool Fail(const std::string& what);
+  bool Usage(const Args& args);  // fails the line with the command's usage
+  void ReportFaults();
+  // Takes what a session operation gave as the last result; false when it was not made.
+  bool Take(const Outcome& outcome);
+
+  bool ToValue(const Token& token, HostValue* out);
+  bool ToValues(const Args& args, size_t first, std::vector<HostValue>* out);
+  bool Integer(const Token& token, int32_t* out);
+  bool GuidOrNull(const Token& token, KxGuid* guid, bool* isNull);
+
+  // interpreter.cpp
+  bool Try(const Args& args);
+  // session_commands.cpp
   bool Load(const Args& args);
   bool New(const Args& args);
   bool Call(const Args& args);
-  bool CallObject(Object& object, int selector, const Args& args, size_t first);
   bool Release(const Args& args);
-  bool Expect(const Args& args);
-  bool ExpectCounts(const Args& args);
+  bool GetInterface(const Args& args);
+  bool ClassForm(const Args& args);
+  bool CanUnload(const Args& args);
+  bool References(const Args& args);
+  bool RegistryValueOf(const Args& args);
+  bool FailAllocations(const Args& args);
+  bool Property(const Args& args);
   bool Print(const Args& args);
   bool PrintCounts(const Args& args);
   bool PrintRegistry(const Args& args);
   bool PrintMethods(const Args& args);
-  bool RegistryValueOf(const Args& args);
-  bool ClassForm(const Args& args);
-  bool GetInterface(const Args& args);
-  bool CanUnload(const Args& args);
-  bool References(const Args& args);
-  bool FailAllocations(const Args& args);
+  // checks.cpp
+  bool Expect(const Args& args);
+  bool ExpectCounts(const Args& args);
+  std::string CountsText() const;
+  // platform_commands.cpp
   bool Wait(const Args& args);
+  bool Stage(const Args& args);
   bool Spawn(const Args& args);
   bool WaitExit(const Args& args);
   bool Kill(const Args& args);
   bool WaitWindow(const Args& args);
-  bool CloseWindow(const Args& args);
   bool NoWindow(const Args& args);
-  bool Stage(const Args& args);
-  bool Property(const Args& args);
-  void ReportFaults();
-  std::string CountsText() const;
+  bool CloseWindow(const Args& args);
 
   Host& host_;
   Platform& platform_;
+  Session session_;
   std::ostream& out_;
   std::ostream& errors_;
   std::string source_ = "script";
@@ -103,10 +109,6 @@ class Interpreter {
   size_t faultsSeen_ = 0;
   HostValue lastValue_{};
   KxResult lastStatus_ = 0;
-  std::map<std::string, Xtra> xtras_;   // by lowered name
-  std::map<std::string, Object> objects_;
-  std::vector<std::string> objectOrder_;  // creation order, for the final release
-  std::map<std::string, Module*> modules_;  // by lowered name
 };
 
 }  // namespace kxhost

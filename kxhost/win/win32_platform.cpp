@@ -48,13 +48,6 @@ BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
 
 }  // namespace
 
-Win32Platform::~Win32Platform() {
-  for (auto& process : processes_) {
-    CloseHandle(process.second.hProcess);
-    CloseHandle(process.second.hThread);
-  }
-}
-
 bool Win32Platform::LoadModule(const std::string& path, ModuleExports* entry,
                                std::string* error) {
   HMODULE module = LoadLibraryA(path.c_str());
@@ -128,15 +121,8 @@ bool Win32Platform::Spawn(const std::string& name, const std::vector<std::string
     *error = std::string("cannot start ") + program + LastErrorText("CreateProcessA");
     return false;
   }
-  processes_[name] = process;
+  processes_.emplace(name, kx::win::UniqueProcessInfo(process));
   return true;
-}
-
-void Win32Platform::Forget(const std::string& name) {
-  auto found = processes_.find(name);
-  CloseHandle(found->second.hProcess);
-  CloseHandle(found->second.hThread);
-  processes_.erase(found);
 }
 
 bool Win32Platform::WaitExit(const std::string& name, int milliseconds, int32_t* exitCode,
@@ -146,14 +132,15 @@ bool Win32Platform::WaitExit(const std::string& name, int milliseconds, int32_t*
     *error = "no process named " + name;
     return false;
   }
-  if (!PumpUntil(found->second.hProcess, milliseconds > 0 ? milliseconds : 0)) {
+  HANDLE process = found->second.process.get();
+  if (!PumpUntil(process, milliseconds > 0 ? milliseconds : 0)) {
     *error = "process " + name + " is still running after " + std::to_string(milliseconds) + " ms";
     return false;
   }
   DWORD code = 0;
-  GetExitCodeProcess(found->second.hProcess, &code);
+  GetExitCodeProcess(process, &code);
   *exitCode = static_cast<int32_t>(code);
-  Forget(name);
+  processes_.erase(found);
   return true;
 }
 
@@ -163,9 +150,9 @@ bool Win32Platform::Kill(const std::string& name, std::string* error) {
     *error = "no process named " + name;
     return false;
   }
-  TerminateProcess(found->second.hProcess, 1);
-  WaitForSingleObject(found->second.hProcess, 5000);
-  Forget(name);
+  TerminateProcess(found->second.process.get(), 1);
+  WaitForSingleObject(found->second.process.get(), 5000);
+  processes_.erase(found);
   return true;
 }
 

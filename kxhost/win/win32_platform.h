@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "scoped_win.h"
 #include "stage_window.h"
 
 namespace kxhost {
@@ -15,7 +16,8 @@ namespace kxhost {
 class Win32Platform : public Platform {
  public:
   Win32Platform() = default;
-  ~Win32Platform() override;  // processes still running are left running; their handles closed
+  // Processes still running are left running; their handles are closed.
+  ~Win32Platform() override = default;
 
   bool LoadModule(const std::string& path, ModuleExports* entry, std::string* error) override;
   void Wait(int milliseconds) override;
@@ -32,10 +34,9 @@ class Win32Platform : public Platform {
  private:
   // Waits for the handle (or only for time with none), dispatching messages meanwhile.
   bool PumpUntil(HANDLE handle, DWORD milliseconds);
-  void Forget(const std::string& name);
 
   StageWindowHost stage_;
-  std::map<std::string, PROCESS_INFORMATION> processes_;
+  std::map<std::string, kx::win::UniqueProcessInfo> processes_;
   std::vector<HMODULE> modules_;  // kept loaded: instances may outlive the script's objects
 };
 

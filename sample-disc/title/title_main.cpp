@@ -1,18 +1,18 @@
 // The sample title: stands in for the title's Director projector. Its top-level window is
 // titled like its executable ("Jardins" for Jardins.exe), which is what the launcher looks
 // for to stay silent while the title runs. At start it runs what a title's start-up script
-// does, through the project's stand-in host: load the application-name Xtra from its Xtras
-// folder and claim the disc's mutex name with SetApplicationName, held until the title
-// ends. Without a loadable Xtra it runs all the same.
+// does, through a session of the project's stand-in host: load the application-name Xtra
+// from its Xtras folder and claim the disc's mutex name with SetApplicationName, held
+// until the title ends. Without a loadable Xtra it runs all the same.
 #include <windows.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "host.h"
 #include "install_plan.h"
-#include "interpreter.h"
+#include "scoped_win.h"
+#include "session.h"
 #include "win32_platform.h"
 
 #ifndef KX_TITLE_MUTEX
@@ -34,13 +34,12 @@ struct TitleState {
   NameClaim claim = NameClaim::NoXtra;
 };
 
-// The stand-in host and the script objects it keeps alive: the claimed name lasts as long
-// as the interpreter holds the Xtra's scripting object.
-struct ScriptHost {
+// The stand-in host and the objects its session holds: the claimed name lasts as long as
+// the session holds the Xtra's scripting object.
+struct XtraHost {
   kxhost::Host host;
   kxhost::Win32Platform platform;
-  std::ostringstream out, errors;  // a GUI program has nowhere to show them
-  kxhost::Interpreter interpreter{host, platform, out, errors};
+  kxhost::Session session{host, platform};
 };
 
 std::string ModulePath() {
@@ -49,31 +48,22 @@ std::string ModulePath() {
   return std::string(path, n < MAX_PATH ? n : 0);
 }
 
-// A text as the script language writes it: in quotes, with backslashes and quotes escaped.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
-NameClaim ClaimName(ScriptHost& script, const std::string& exePath) {
+NameClaim ClaimName(XtraHost& xtras, const std::string& exePath) {
   const std::string xtra = exePath.substr(0, exePath.find_last_of('\\') + 1) + "Xtras\\KXCOMM.x32";
+  kxhost::Session& session = xtras.session;
   // A damaged or missing Xtra must not stop the title with a system error box.
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  const bool loaded = script.interpreter.RunLine("load " + Quoted(xtra), 1) &&
-                      script.interpreter.RunLine("new title KXAPI", 2);
+  const bool loaded = session.Load(xtra).Succeeded() && session.New("title", "KXAPI").Succeeded();
   SetErrorMode(previous);
   if (!loaded) return NameClaim::NoXtra;
+  const HostValue name = session.Values().Text(KX_TITLE_MUTEX);
   // The launcher that started us holds the name until it has ended, which takes it a
   // moment after our start: ask again for a little while before taking "no" for an answer.
   const DWORD start = GetTickCount();
   for (;;) {
+    const kxhost::Outcome claim = session.Call("title", "SetApplicationName", {name});
     int32_t result = 0;
-    if (!script.interpreter.RunLine("call title SetApplicationName " + Quoted(KX_TITLE_MUTEX), 3) ||
-        !script.host.Values().ToInteger(script.interpreter.LastValue(), &result))
+    if (!claim.Succeeded() || !session.Values().ToInteger(claim.value, &result))
       return NameClaim::NoXtra;
     if (result == 0) return NameClaim::Claimed;
     if (GetTickCount() - start >= kClaimPatienceMs) return NameClaim::Taken;
@@ -90,19 +80,19 @@ void Paint(HWND window, const TitleState& state) {
   const int bands = 48;
   for (int i = 0; i < bands; ++i) {
     RECT band = {0, client.bottom * i / bands, client.right, client.bottom * (i + 1) / bands};
-    HBRUSH brush = CreateSolidBrush(RGB(20 + i, 60 + i * 2, 30 + i));
-    FillRect(dc, &band, brush);
-    DeleteObject(brush);
+    kx::win::UniqueBrush brush(CreateSolidBrush(RGB(20 + i, 60 + i * 2, 30 + i)));
+    FillRect(dc, &band, brush.get());
   }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 243, 214));
-  HFONT big = CreateFontA(-64, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
-                          ANTIALIASED_QUALITY, 0, "Times New Roman");
-  HGDIOBJ old = SelectObject(dc, big);
-  RECT top = {0, 120, client.right, 220};
-  DrawTextA(dc, state.name.c_str(), -1, &top, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
-  SelectObject(dc, old);
-  DeleteObject(big);
+  {
+    kx::win::UniqueFont big(CreateFontA(-64, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                                        DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
+                                        "Times New Roman"));
+    kx::win::SelectedObject selected(dc, big.get());
+    RECT top = {0, 120, client.right, 220};
+    DrawTextA(dc, state.name.c_str(), -1, &top, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+  }
   RECT lines = {0, 260, client.right, client.bottom};
   DrawTextA(dc,
             "Titre d'exemple du disque Vernambrique.\n\n\n"
@@ -162,8 +152,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   const std::string exePath = ModulePath();
   TitleState state;
   state.name = WindowTitleFor(exePath);
-  auto script = std::make_unique<ScriptHost>();
-  state.claim = ClaimName(*script, exePath);
+  auto xtras = std::make_unique<XtraHost>();
+  state.claim = ClaimName(*xtras, exePath);
 
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProc;
@@ -191,6 +181,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  script.reset();  // releases the Xtra's object, which gives the name up
+  xtras.reset();  // releases the Xtra's object, which gives the name up
   return 0;
 }
