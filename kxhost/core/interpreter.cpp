@@ -69,9 +69,20 @@ const Interpreter::Command Interpreter::kCommands[] = {
      false},
     {"close", "close \"<title>\"", 1, 1, &Interpreter::CloseWindow, false},
     {"nowindow", "nowindow \"<title>\" <milliseconds>", 2, 2, &Interpreter::NoWindow, false},
-    {"set", "set <object> ...", 1, kAnyCount, &Interpreter::Property, false},
-    {"get", "get <object> ...", 1, kAnyCount, &Interpreter::Property, false},
-    {"event", "event <object> ...", 1, kAnyCount, &Interpreter::Property, false},
+    {"asset", "asset <object> <asset type>", 2, 2, &Interpreter::NewAsset, true},
+    {"sprite", "sprite <object> <asset>", 2, 2, &Interpreter::NewSprite, true},
+    {"set", "set <object> <property> <value>", 3, 3, &Interpreter::SetProperty, true},
+    {"get", "get <object> <property>", 2, 2, &Interpreter::GetProperty, true},
+    {"bounds", "bounds <sprite> <top> <left> <bottom> <right>", 5, 5, &Interpreter::SetBounds,
+     true},
+    {"draw", "draw <sprite> <top> <left> <bottom> <right> [<kind>]", 5, 6, &Interpreter::Draw,
+     true},
+    {"event", "event <sprite> <code>", 2, 2, &Interpreter::SendEvent, true},
+    {"idle", "idle <milliseconds> [<events a second>]", 1, 2, &Interpreter::Idle, true},
+    {"entry", "entry <object> <n> [<integer> | out ...]", 2, 6, &Interpreter::CallEntry, true},
+    {"member", "member <n>", 1, 1, &Interpreter::DescribeMember, true},
+    {"savebitmap", "savebitmap <member> <path>", 2, 2, &Interpreter::SaveBitmap, true},
+    {"failmedia", "failmedia <count>", 1, 1, &Interpreter::FailMedia, false},
 };
 
 Interpreter::Interpreter(Host& host, Platform& platform, std::ostream& out, std::ostream& errors)
