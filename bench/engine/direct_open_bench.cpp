@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "open_timing.h"
+#include "win32_testkit.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const int opens = std::atoi(argv[2]);
   CoInitialize(nullptr);
-  HWND stage = CreateBenchStage();
+  kx::testkit::StageWindow stageWindow(0, 0);
+  HWND stage = stageWindow.get();
   HWND point = nullptr;
   wchar_t wide[260];
   MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide, 260);
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   for (int i = 0; i <= opens; ++i) {
     g.Release();
-    PumpPending();
+    kx::testkit::Pump(0);
     const double start = NowMs();
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IGraphBuilder, reinterpret_cast<void**>(&g.builder))))
@@ -119,7 +121,6 @@ int main(int argc, char** argv) {
   std::printf("%.3f\n", Median(times));
   g.Release();
   DestroyWindow(point);
-  DestroyWindow(stage);
   CoUninitialize();
   return 0;
 }

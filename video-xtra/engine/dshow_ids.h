@@ -4,7 +4,7 @@
 // dependence on which import library happens to define which symbol.
 #include <windows.h>
 
-namespace dshow_ids {
+namespace kx::engine::dshow_ids {
 
 // Filter graph manager, asked for as IGraphBuilder.
 inline constexpr GUID kClsidFilterGraph =
@@ -40,4 +40,4 @@ inline constexpr GUID kClsidVideoRenderer =
 // Event code of the end of the media.
 inline constexpr long kEventComplete = 1;
 
-}  // namespace dshow_ids
+}  // namespace kx::engine::dshow_ids

@@ -17,6 +17,7 @@
 #include "dshow_ids.h"
 #include "video_player.h"
 
+namespace kx::engine {
 namespace {
 
 #define STUB(signature) \
@@ -269,10 +270,10 @@ protected:
   std::unique_ptr<VideoPlayer> player;
   void SetUp() override {
     player = std::make_unique<VideoPlayer>(factory);
-    std::strcpy(player->path, "clip.mpg");
-    player->captureSizeSet = 1;
-    player->captureWidth = 2;
-    player->captureHeight = 2;
+    std::strcpy(player->settings.path, "clip.mpg");
+    player->settings.captureSizeSet = 1;
+    player->settings.captureWidth = 2;
+    player->settings.captureHeight = 2;
   }
   // The first pixel of a result, as 0xRRGGBB; -1 without a result.
   int64_t Capture() {
@@ -369,10 +370,10 @@ TEST_F(CaptureFrameFake, DestinationSizes) {
     Renderer r;
     r.unpaused = Image(2, 2, 0x102030);
     factory.renderers = {r};
-    player->captureSizeSet = c.sizeSet;
-    player->captureWidth = c.w;
-    player->captureHeight = c.h;
-    player->windowRect = c.rect;
+    player->settings.captureSizeSet = c.sizeSet;
+    player->settings.captureWidth = c.w;
+    player->settings.captureHeight = c.h;
+    player->SetWindowRect(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
     HGLOBAL block = player->CaptureFrame();
     EXPECT_EQ(block != nullptr, c.image);
     if (block) {
@@ -384,3 +385,4 @@ TEST_F(CaptureFrameFake, DestinationSizes) {
 }
 
 }  // namespace
+}  // namespace kx::engine
