@@ -12,29 +12,29 @@ namespace {
 
 class EnginePlayer final : public Player {
  public:
-  uint32_t state() const override { return engine_.state; }
-  char* path() override { return engine_.path; }
-  double rate() const override { return engine_.rate; }
-  void RecordRate(double rate) override { engine_.rate = rate; }
-  int32_t nativeWidth() const override { return engine_.nativeWidth; }
-  int32_t nativeHeight() const override { return engine_.nativeHeight; }
-  int32_t visible() const override { return engine_.visible; }
+  uint32_t state() const override { return engine_.state(); }
+  char* path() override { return engine_.settings.path; }
+  double rate() const override { return engine_.rate(); }
+  void RecordRate(double rate) override { engine_.RecordRate(rate); }
+  int32_t nativeWidth() const override { return engine_.nativeWidth(); }
+  int32_t nativeHeight() const override { return engine_.nativeHeight(); }
+  int32_t visible() const override { return engine_.visible(); }
   PlayerRect windowRect() const override {
-    const RECT& r = engine_.windowRect;
+    const RECT& r = engine_.windowRect();
     return {r.left, r.top, r.right, r.bottom};
   }
-  bool hasHostWindow() const override { return engine_.hostWindow != nullptr; }
-  int32_t pausedAtStart() const override { return engine_.pausedAtStart; }
-  void SetPausedAtStart(int32_t value) override { engine_.pausedAtStart = value; }
-  int32_t loop() const override { return engine_.loop; }
-  void SetLoop(int32_t value) override { engine_.loop = value; }
-  int32_t wantEvent() const override { return engine_.wantEvent; }
-  void SetWantEvent(int32_t value) override { engine_.wantEvent = value; }
-  void SetStartPosition(double seconds) override { engine_.startPosition = seconds; }
-  void SetCaptureSizeSet(int32_t sizeSet) override { engine_.captureSizeSet = sizeSet; }
+  bool hasHostWindow() const override { return engine_.hostWindow() != nullptr; }
+  int32_t pausedAtStart() const override { return engine_.settings.pausedAtStart; }
+  void SetPausedAtStart(int32_t value) override { engine_.settings.pausedAtStart = value; }
+  int32_t loop() const override { return engine_.settings.loop; }
+  void SetLoop(int32_t value) override { engine_.settings.loop = value; }
+  int32_t wantEvent() const override { return engine_.settings.wantEvent; }
+  void SetWantEvent(int32_t value) override { engine_.settings.wantEvent = value; }
+  void SetStartPosition(double seconds) override { engine_.settings.startPosition = seconds; }
+  void SetCaptureSizeSet(int32_t sizeSet) override { engine_.settings.captureSizeSet = sizeSet; }
   void SetCaptureSize(int32_t width, int32_t height) override {
-    engine_.captureWidth = width;
-    engine_.captureHeight = height;
+    engine_.settings.captureWidth = width;
+    engine_.settings.captureHeight = height;
   }
 
   void AttachHost(void* stageWindow) override {
@@ -66,7 +66,7 @@ class EnginePlayer final : public Player {
   void* CaptureFrame() override { return engine_.CaptureFrame(); }
 
  private:
-  VideoPlayer engine_;
+  engine::VideoPlayer engine_;
 };
 
 }  // namespace
