@@ -83,6 +83,7 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"member", "member <n>", 1, 1, &Interpreter::DescribeMember, true},
     {"savebitmap", "savebitmap <member> <path>", 2, 2, &Interpreter::SaveBitmap, true},
     {"failmedia", "failmedia <count>", 1, 1, &Interpreter::FailMedia, false},
+    {"window", "window \"<title>\"", 1, 1, &Interpreter::StageChild, true},
 };
 
 Interpreter::Interpreter(Host& host, Platform& platform, std::ostream& out, std::ostream& errors)
