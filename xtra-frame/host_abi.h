@@ -69,8 +69,11 @@ struct KxUnknown {
 struct HostAllocator;
 struct HostAllocatorOps {
   KX_UNKNOWN_OPS(HostAllocator);
-  void*(KX_CALL* allocate)(HostAllocator* self, uint32_t size);  // 3: null when out of memory
-  void(KX_CALL* free)(HostAllocator* self, void* block);         // 4
+  // 3: a block of `size` bytes, the caller's until it frees it (or hands it to the host,
+  // as DllGetClassInfo's list); null when out of memory.
+  void*(KX_CALL* allocate)(HostAllocator* self, uint32_t size);
+  // 4: gives back a block this allocator handed out, once.
+  void(KX_CALL* free)(HostAllocator* self, void* block);
 };
 struct HostAllocator {
   const HostAllocatorOps* ops;
@@ -79,9 +82,12 @@ struct HostAllocator {
 // --- HostServices: the way to every other host interface.
 struct HostServices;
 struct HostServicesOps {
-  KX_UNKNOWN_OPS(HostServices);  // 0: query gives 0 and the interface
+  // 0: query gives 0 and the interface, with one reference for the caller; or a failure
+  // and null in *out.
+  KX_UNKNOWN_OPS(HostServices);
   // 3: the host creates an instance of one of its classes (or of an Xtra's) and hands
-  // out the given interface of it.
+  // out the given interface of it, with one reference; that interface alone then keeps
+  // the instance alive. On failure *out is null.
   KxResult(KX_CALL* createInstance)(HostServices* self, const KxGuid* classId,
                                     const KxGuid* iid, void** out);
 };
@@ -90,6 +96,8 @@ struct HostServices {
 };
 
 // --- HostValues {151A5780-32BD-11D0-8151-00AA005F3C08}: symbols and value conversion.
+// Texts and values going in are lent for the call; the host copies what it keeps. A null
+// pointer is refused with a failure, never followed.
 struct HostValues;
 struct HostValuesOps {
   KX_UNKNOWN_OPS(HostValues);
@@ -127,7 +135,8 @@ struct RegistrationDictionaryOps {
   void* unused3;
   void* unused4;
   void* unused5;
-  // 6: stores one entry; type 9 is zero-terminated text, for which size 0 means its length.
+  // 6: stores one entry, copying `value` (and `key`), both lent for the call; type 9 is
+  // zero-terminated text, for which size 0 means its length.
   KxResult(KX_CALL* put)(RegistrationDictionary* self, uint32_t typeCode, const void* value,
                          uint32_t size, const char* key);
 };
@@ -144,7 +153,8 @@ struct RegistrationCacheOps {
   void* unused5;
   void* unused6;
   // 7: adds an entry for (class, interface) under the module's dictionary and hands out
-  // that entry's dictionary. The Xtra does not release it: it stays the cache's.
+  // that entry's dictionary, for use during the Register call that was given the cache.
+  // The Xtra does not release it: it stays the cache's.
   KxResult(KX_CALL* addRegistryEntry)(RegistrationCache* self, void* xtraDictionary,
                                       const KxGuid* classId, const KxGuid* iid,
                                       RegistrationDictionary** out);
@@ -157,7 +167,7 @@ struct RegistrationCache {
 struct StageWindowDescription {
   int32_t kind;     // 1: `handle` is a Windows window handle
   uint32_t unread;  // the host's; never read by the Xtras
-  void* handle;
+  void* handle;     // the host's window, which an Xtra may parent windows to, not destroy
 };
 
 struct StageWindow;
@@ -165,7 +175,8 @@ struct StageWindowOps {
   KX_UNKNOWN_OPS(StageWindow);
   void* unused3;
   void* unused4;
-  KxResult(KX_CALL* describe)(StageWindow* self, StageWindowDescription* out);  // 5
+  // 5: 0 and the description written; a failure, and nothing written, with no stage.
+  KxResult(KX_CALL* describe)(StageWindow* self, StageWindowDescription* out);
 };
 struct StageWindow {
   const StageWindowOps* ops;
@@ -175,7 +186,8 @@ struct HostMovie;
 struct HostMovieOps {
   KX_UNKNOWN_OPS(HostMovie);
   void* unused3[16];                                                        // 3 to 18
-  KxResult(KX_CALL* stageWindow)(HostMovie* self, StageWindow** out);       // 19
+  // 19: the movie's stage, with one reference for the caller.
+  KxResult(KX_CALL* stageWindow)(HostMovie* self, StageWindow** out);
 };
 struct HostMovie {
   const HostMovieOps* ops;
@@ -187,7 +199,8 @@ struct PlayerServicesOps {
   void* unused3;
   void* unused4;
   void* unused5;
-  KxResult(KX_CALL* currentMovie)(PlayerServices* self, HostMovie** out);  // 6
+  // 6: the movie playing, with one reference for the caller.
+  KxResult(KX_CALL* currentMovie)(PlayerServices* self, HostMovie** out);
 };
 struct PlayerServices {
   const PlayerServicesOps* ops;

@@ -28,7 +28,8 @@ bool Interpreter::Expect(const Args& args) {
     } catch (const std::regex_error& e) {
       return Fail(std::string("not a regular expression: ") + e.what());
     }
-    return Fail("expected a text matching " + args[2].text + ", got " + values.Describe(lastValue_));
+    return Fail("expected a text matching " + args[2].text + ", got " +
+                values.Describe(lastValue_));
   }
   if (what == "counts") return ExpectCounts(args);
   HostValue wanted;

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "host_abi.h"
+#include "host_results.h"
 #include "registration_store.h"
 #include "value_store.h"
-#include "host_results.h"
 #include "sprite_services.h"
 #include "xtra_abi.h"
 
@@ -127,7 +127,7 @@ class Host {
   KxResult CurrentMovie(HostMovie** out);
   KxResult MovieStageWindow(StageWindow** out);
   KxResult DescribeStage(StageWindowDescription* out);
-  HostObject<HostMovie>* Movie() { return &movie_; }
+  HostObject<HostMovie>* Movie() { return &movie_; }  // as an Xtra reaches them
   HostObject<StageWindow>* Stage() { return &stage_; }
   // What a video sprite is served (sprite_services.cpp).
   CastStore& Casts() { return casts_; }

@@ -161,7 +161,9 @@ bool Interpreter::Usage(const Args& args) {
   return Fail("unknown command " + args[0].text);
 }
 
-bool Interpreter::Try(const Args& args) { return Execute(Args(args.begin() + 1, args.end()), true); }
+bool Interpreter::Try(const Args& args) {
+  return Execute(Args(args.begin() + 1, args.end()), true);
+}
 
 bool Interpreter::Take(const Outcome& outcome) {
   if (!outcome.made) return Fail(outcome.error);

@@ -45,7 +45,8 @@ bool Interpreter::GetInterface(const Args& args) {
   if (!GuidOrNull(args[3], &classId, &classNull) || !GuidOrNull(args[4], &iid, &iidNull))
     return false;
   if (args[2].kind != Token::Word) return Fail("no object named " + args[2].text);
-  if (args[1].kind != Token::Word) return Fail("an object named " + args[1].text + " exists already");
+  if (args[1].kind != Token::Word)
+    return Fail("an object named " + args[1].text + " exists already");
   return Take(session_.GetInterface(args[1].text, args[2].text, classNull ? nullptr : &classId,
                                     iidNull ? nullptr : &iid));
 }
