@@ -58,10 +58,12 @@ int main(int argc, char** argv) {
   HWND point = nullptr;
   wchar_t wide[260];
   MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide, 260);
-  const CLSID decoders[] = {
+  // The two MPEG decoders and the basic Video Renderer, added before RenderFile.
+  const CLSID filters[] = {
       {0xFEB50740, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}},
-      {0x4A2286E0, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}}};
-  const wchar_t* names[] = {L"Mpeg video decoder", L"Mpeg audio decoder"};
+      {0x4A2286E0, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}},
+      {0x70E102B0, 0x5556, 0x11CE, {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}}};
+  const wchar_t* names[] = {L"Mpeg video decoder", L"Mpeg audio decoder", L"Video Renderer"};
 
   Graph g;
   std::vector<double> times;
@@ -78,9 +80,9 @@ int main(int argc, char** argv) {
     g.builder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&g.window));
     g.builder->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&g.video));
     g.builder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&g.audio));
-    for (int d = 0; d < 2; ++d) {
+    for (int d = 0; d < 3; ++d) {
       IBaseFilter* filter = nullptr;
-      if (SUCCEEDED(CoCreateInstance(decoders[d], nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+      if (SUCCEEDED(CoCreateInstance(filters[d], nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                      reinterpret_cast<void**>(&filter)))) {
         g.builder->AddFilter(filter, names[d]);
         filter->Release();

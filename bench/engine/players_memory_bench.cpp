@@ -79,12 +79,21 @@ Usage Measure() {
           OwnWindows()};
 }
 
-// The DirectShow part of an Open, and nothing else.
+// The DirectShow part of an Open, and nothing else: the renderer it offers the video, the render
+// and the window.
 IGraphBuilder* OpenBareGraph(const wchar_t* wide, HWND stage) {
   IGraphBuilder* builder = nullptr;
   if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                               reinterpret_cast<void**>(&builder))))
     return nullptr;
+  const CLSID videoRenderer = {0x70E102B0, 0x5556, 0x11CE,
+                               {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
+  IBaseFilter* renderer = nullptr;
+  if (SUCCEEDED(CoCreateInstance(videoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                 reinterpret_cast<void**>(&renderer)))) {
+    builder->AddFilter(renderer, L"Video Renderer");
+    renderer->Release();
+  }
   builder->RenderFile(wide, nullptr);
   IVideoWindow* window = nullptr;
   if (SUCCEEDED(builder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)))) {

@@ -1,6 +1,9 @@
 #pragma once
 // Pieces shared by every graph the engine builds: the player's own and the capture's.
 #include <windows.h>
+#include <dshow.h>
+
+#include <utility>
 
 #include "com_factory.h"
 #include "dshow_ids.h"
@@ -33,14 +36,30 @@ HRESULT CreateInto(ComFactory& factory, const GUID& clsid, const GUID& iid, win:
   return result;
 }
 
-// Creates a filter of a row and adds it to the graph under the row's name; the graph keeps the
-// only reference. Gives the creation's result when it failed, otherwise AddFilter's.
-inline HRESULT AddFilterRow(ComFactory& factory, IGraphBuilder* graph, const FilterRow& row) {
+// Creates a filter of a row and adds it to the graph under the row's name; the graph keeps a
+// reference, and `added`, when given, another. Gives the creation's result when it failed,
+// otherwise AddFilter's.
+inline HRESULT AddFilterRow(ComFactory& factory, IGraphBuilder* graph, const FilterRow& row,
+                            win::ComPtr<IBaseFilter>* added = nullptr) {
   win::ComPtr<IBaseFilter> filter;
   const HRESULT created = CreateInto(factory, *row.clsid, dshow_ids::kIidBaseFilter, filter);
   if (FAILED(created)) return created;
   if (!filter) return E_POINTER;
-  return graph->AddFilter(filter.get(), row.name);
+  const HRESULT result = graph->AddFilter(filter.get(), row.name);
+  if (added && SUCCEEDED(result)) *added = std::move(filter);
+  return result;
+}
+
+// Whether a pin of the filter is connected; true when its pins cannot be listed.
+inline bool AnyPinConnected(IBaseFilter* filter) {
+  win::ComPtr<IEnumPins> pins;
+  if (FAILED(filter->EnumPins(pins.put())) || !pins) return true;
+  for (;;) {
+    win::ComPtr<IPin> pin;
+    if (pins->Next(1, pin.put(), nullptr) != S_OK || !pin) return false;
+    win::ComPtr<IPin> peer;
+    if (SUCCEEDED(pin->ConnectedTo(peer.put())) && peer) return true;
+  }
 }
 
 }  // namespace kx::engine

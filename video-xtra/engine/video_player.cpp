@@ -85,12 +85,21 @@ void VideoPlayer::Open(const char* name) {
   // A missing decoder is not an error.
   for (const FilterRow& row : kDecoders)
     lastResult_ = AddFilterRow(comFactory_, graphBuilder_.get(), row);
+  // Offered the video before any renderer RenderFile would pick: the basic renderer paints as a
+  // child of the stage, where a mixing renderer may paint nothing. Without it RenderFile picks.
+  win::ComPtr<IBaseFilter> renderer;
+  lastResult_ = AddFilterRow(comFactory_, graphBuilder_.get(), kVideoRenderer, &renderer);
 
   lastResult_ = graphBuilder_->RenderFile(wideName, nullptr);
   if (FAILED(lastResult_)) {
+    renderer.reset();
     ReleaseGraph();
     return;
   }
+  // Left unconnected (a medium without video), it would still answer the graph's window and size
+  // requests, and an unconnected renderer may never answer a size read.
+  if (renderer && !AnyPinConnected(renderer.get())) graphBuilder_->RemoveFilter(renderer.get());
+  renderer.reset();
 
   AdoptRendererWindow();
   if (basicVideo_) {

@@ -160,6 +160,29 @@ namespace kx::engine::test {
   X(JoinFilterGraph, (IFilterGraph * a, LPCWSTR b), (a, b))       \
   X(QueryVendorInfo, (LPWSTR * a), (a))
 
+#define KX_IPIN_METHODS(X)                                                           \
+  X(Connect, (IPin * a, const AM_MEDIA_TYPE* b), (a, b))                             \
+  X(ReceiveConnection, (IPin * a, const AM_MEDIA_TYPE* b), (a, b))                   \
+  X(Disconnect, (), ())                                                              \
+  X(ConnectedTo, (IPin * *a), (a))                                                   \
+  X(ConnectionMediaType, (AM_MEDIA_TYPE * a), (a))                                   \
+  X(QueryPinInfo, (PIN_INFO * a), (a))                                               \
+  X(QueryDirection, (PIN_DIRECTION * a), (a))                                        \
+  X(QueryId, (LPWSTR * a), (a))                                                      \
+  X(QueryAccept, (const AM_MEDIA_TYPE* a), (a))                                      \
+  X(EnumMediaTypes, (IEnumMediaTypes * *a), (a))                                     \
+  X(QueryInternalConnections, (IPin * *a, ULONG * b), (a, b))                        \
+  X(EndOfStream, (), ())                                                             \
+  X(BeginFlush, (), ())                                                              \
+  X(EndFlush, (), ())                                                                \
+  X(NewSegment, (REFERENCE_TIME a, REFERENCE_TIME b, double c), (a, b, c))
+
+#define KX_IENUMPINS_METHODS(X)                        \
+  X(Next, (ULONG a, IPin * *b, ULONG * c), (a, b, c))  \
+  X(Skip, (ULONG a), (a))                              \
+  X(Reset, (), ())                                     \
+  X(Clone, (IEnumPins * *a), (a))
+
 #define KX_IGRAPHBUILDER_METHODS(X)                                               \
   X(AddFilter, (IBaseFilter * a, LPCWSTR b), (a, b))                              \
   X(RemoveFilter, (IBaseFilter * a), (a))                                         \
@@ -229,6 +252,8 @@ KX_COM_DOUBLES(IVideoWindow, KX_IVIDEOWINDOW_METHODS)
 KX_COM_DOUBLES(IBasicVideo, KX_IBASICVIDEO_METHODS)
 KX_COM_DOUBLES(IBasicAudio, KX_IBASICAUDIO_METHODS)
 KX_COM_DOUBLES(IBaseFilter, KX_IBASEFILTER_METHODS)
+KX_COM_DOUBLES(IPin, KX_IPIN_METHODS)
+KX_COM_DOUBLES(IEnumPins, KX_IENUMPINS_METHODS)
 KX_COM_DOUBLES(IGraphBuilder, KX_IGRAPHBUILDER_METHODS)
 
 #undef KX_COM_DOUBLES

@@ -104,14 +104,68 @@ struct BasicAudio : GraphPart<BasicAudio, test::IBasicAudioStub> {
   HRESULT STDMETHODCALLTYPE get_Volume(LONG* value) override;
 };
 
-// A filter the player adds: only counted and named; the graph keeps one reference once added.
+// An object of its own that answers no other interface and goes with its last reference.
+template <typename Stub>
+struct Owned : Stub {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = --refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  virtual ~Owned() = default;
+  LONG refs = 1;
+};
+
+// A pin that is connected or not; a connected one names itself as its peer.
+struct Pin : Owned<test::IPinStub> {
+  explicit Pin(bool isConnected) : connected(isConnected) {}
+  HRESULT STDMETHODCALLTYPE ConnectedTo(IPin** peer) override {
+    *peer = connected ? this : nullptr;
+    if (!connected) return VFW_E_NOT_CONNECTED;
+    AddRef();
+    return S_OK;
+  }
+  bool connected;
+};
+
+// Lists one pin.
+struct PinList : Owned<test::IEnumPinsStub> {
+  explicit PinList(bool connected) : pin(new Pin(connected)) {}
+  ~PinList() override { pin->Release(); }
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** out, ULONG* fetched) override {
+    const bool give = count > 0 && !given;
+    if (fetched) *fetched = give ? 1 : 0;
+    if (!give) return S_FALSE;
+    given = true;
+    pin->AddRef();
+    out[0] = pin;
+    return S_OK;
+  }
+  Pin* pin;
+  bool given = false;
+};
+
+// A filter the player adds: counted and named; the graph keeps one reference once added. It
+// lists one pin, connected or not, or refuses to list any.
 struct Filter : test::IBaseFilterStub {
+  enum class Pins { Unlisted, Unconnected, Connected };
+  explicit Filter(Pins p = Pins::Unlisted) : pins(p) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     *out = nullptr;
     return E_NOINTERFACE;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
   ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** out) override {
+    *out = pins == Pins::Unlisted ? nullptr : new PinList(pins == Pins::Connected);
+    return *out ? S_OK : E_NOTIMPL;
+  }
+  Pins pins;
   std::string name;
   LONG refs = 0;
 };
@@ -199,7 +253,19 @@ public:
     Record("AddFilter " + Narrow(name));
     filter->AddRef();
     added.push_back(static_cast<Filter*>(filter));
+    added.back()->name = Narrow(name);
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveFilter(IBaseFilter* filter) override {
+    for (auto it = added.begin(); it != added.end(); ++it) {
+      if (*it != filter) continue;
+      Record("RemoveFilter " + (*it)->name);
+      (*it)->Release();
+      added.erase(it);
+      return S_OK;
+    }
+    Record("RemoveFilter (not in the graph)");
+    return VFW_E_NOT_FOUND;
   }
   HRESULT STDMETHODCALLTYPE RenderFile(LPCWSTR file, LPCWSTR playList) override {
     Record("RenderFile " + Narrow(file) + (playList ? " +playlist" : ""));
@@ -343,6 +409,9 @@ public:
   HRESULT graphResult = S_OK;
   HRESULT videoDecoderResult = S_OK;
   HRESULT audioDecoderResult = S_OK;
+  HRESULT videoRendererResult = S_OK;
+  // What the basic renderer's pin says after RenderFile: connected, as for a medium with video.
+  Filter::Pins rendererPins = Filter::Pins::Connected;
   // Applied to each new graph before the player sees it.
   std::function<void(FakeGraph&)> configure;
 
@@ -366,17 +435,27 @@ public:
       *out = static_cast<IGraphBuilder*>(graphs.back().get());
       return S_OK;
     }
-    const bool video = IsEqualGUID(clsid, dshow_ids::kClsidMpegVideoDecoder);
-    const bool audio = IsEqualGUID(clsid, dshow_ids::kClsidMpegAudioDecoder);
-    if (!video && !audio) {
+    struct Row {
+      const GUID& clsid;
+      const char* call;
+      HRESULT result;
+    } rows[] = {
+        {dshow_ids::kClsidMpegVideoDecoder, "Create MpegVideoDecoder", videoDecoderResult},
+        {dshow_ids::kClsidMpegAudioDecoder, "Create MpegAudioDecoder", audioDecoderResult},
+        {dshow_ids::kClsidVideoRenderer, "Create VideoRenderer", videoRendererResult},
+    };
+    const Row* row = nullptr;
+    for (const Row& r : rows)
+      if (IsEqualGUID(clsid, r.clsid)) row = &r;
+    if (!row) {
       calls.push_back("Create (other)");
       return REGDB_E_CLASSNOTREG;
     }
-    calls.push_back(video ? "Create MpegVideoDecoder" : "Create MpegAudioDecoder");
+    calls.push_back(row->call);
     if (!IsEqualGUID(iid, dshow_ids::kIidBaseFilter)) return E_NOINTERFACE;
-    const HRESULT result = video ? videoDecoderResult : audioDecoderResult;
-    if (FAILED(result)) return result;
-    filters.push_back(std::make_unique<Filter>());
+    if (FAILED(row->result)) return row->result;
+    const bool renderer = IsEqualGUID(clsid, dshow_ids::kClsidVideoRenderer);
+    filters.push_back(std::make_unique<Filter>(renderer ? rendererPins : Filter::Pins::Unlisted));
     filters.back()->AddRef();
     *out = static_cast<IBaseFilter*>(filters.back().get());
     return S_OK;

@@ -11,6 +11,7 @@ namespace {
 
 using fake::FakeFactory;
 using fake::FakeGraph;
+using fake::Filter;
 using fake::Log;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -31,6 +32,8 @@ const Log kOpenPrefix = {
     "AddFilter Mpeg video decoder",
     "Create MpegAudioDecoder",
     "AddFilter Mpeg audio decoder",
+    "Create VideoRenderer",
+    "AddFilter Video Renderer",
     "RenderFile C:\\media\\clip.mpg",
     "put_Owner host",
     "put_WindowStyle 40000000",
@@ -120,8 +123,8 @@ TEST_P(OpenSequence, QueriesAddsDecodersBeforeRenderingThenSetsUpAndWaitsOrPlays
   EXPECT_EQ(player.settings.startPosition, 0.0);
   EXPECT_NE(player.pointWindow(), nullptr);
   EXPECT_EQ(mouseTargetWindow, stage);
-  // Each decoder: the player's own reference given up, the graph's kept.
-  ASSERT_EQ(factory.filters.size(), 2u);
+  // Each filter added: the player's own reference given up, the graph's kept.
+  ASSERT_EQ(factory.filters.size(), 3u);
   for (auto& filter : factory.filters) EXPECT_EQ(filter->refs, 1);
   EXPECT_EQ(factory.graph().HeldReferences(), 7);
 }
@@ -141,14 +144,62 @@ INSTANTIATE_TEST_SUITE_P(
                  VideoPlayer::Stopped, 0.0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FakeGraphTest, MissingDecodersAreSkippedAndOpenGoesOn) {
-  factory.videoDecoderResult = REGDB_E_CLASSNOTREG;  // what Wine answers for the video one
-  factory.audioDecoderResult = REGDB_E_CLASSNOTREG;
-  player.Open(kClip);
-  EXPECT_THAT(Log(calls().begin() + 7, calls().begin() + 10),
-              ElementsAre("Create MpegVideoDecoder", "Create MpegAudioDecoder",
-                          "RenderFile C:\\media\\clip.mpg"));
-  EXPECT_EQ(player.state(), VideoPlayer::Stopped);
+// Each filter offered before RenderFile that cannot be created is left out, and RenderFile picks
+// without it: no decoder (what Wine answers for the video one), no basic renderer, or neither.
+TEST_F(FakeGraphTest, FiltersThatCannotBeCreatedAreLeftOutAndOpenGoesOn) {
+  struct Case {
+    const char* what;
+    HRESULT video, audio, renderer;
+    Log offered;  // calls between the queries and RenderFile
+  } cases[] = {
+      {"no video decoder", REGDB_E_CLASSNOTREG, S_OK, S_OK,
+       {"Create MpegVideoDecoder", "Create MpegAudioDecoder", "AddFilter Mpeg audio decoder",
+        "Create VideoRenderer", "AddFilter Video Renderer"}},
+      {"no basic renderer", S_OK, S_OK, REGDB_E_CLASSNOTREG,
+       {"Create MpegVideoDecoder", "AddFilter Mpeg video decoder", "Create MpegAudioDecoder",
+        "AddFilter Mpeg audio decoder", "Create VideoRenderer"}},
+      {"none", REGDB_E_CLASSNOTREG, REGDB_E_CLASSNOTREG, E_OUTOFMEMORY,
+       {"Create MpegVideoDecoder", "Create MpegAudioDecoder", "Create VideoRenderer"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    factory.videoDecoderResult = c.video;
+    factory.audioDecoderResult = c.audio;
+    factory.videoRendererResult = c.renderer;
+    player.Open(kClip);
+    const Log expected = Concat(c.offered, {"RenderFile C:\\media\\clip.mpg"});
+    ASSERT_GE(calls().size(), 7 + expected.size());
+    EXPECT_THAT(Log(calls().begin() + 7, calls().begin() + 7 + expected.size()),
+                ElementsAreArray(expected));
+    EXPECT_EQ(player.state(), VideoPlayer::Stopped);
+    EXPECT_EQ(factory.last().HeldReferences(), 7);
+    for (auto& filter : factory.filters) EXPECT_EQ(filter->refs, 1);  // only the graph's
+    player.ReleaseGraph();
+    calls().clear();
+  }
+}
+
+// A medium without video leaves the basic renderer unconnected: it goes again before the window
+// steps. One whose pins cannot be listed stays, as a connected one does.
+TEST_F(FakeGraphTest, AnUnconnectedBasicRendererIsRemovedAfterRenderFile) {
+  struct Case {
+    Filter::Pins pins;
+    bool removed;
+  } cases[] = {{Filter::Pins::Unconnected, true},
+               {Filter::Pins::Connected, false},
+               {Filter::Pins::Unlisted, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.pins));
+    factory.rendererPins = c.pins;
+    player.Open(kClip);
+    const auto render = std::find(calls().begin(), calls().end(), "RenderFile C:\\media\\clip.mpg");
+    ASSERT_NE(render, calls().end());
+    EXPECT_EQ(render[1], c.removed ? "RemoveFilter Video Renderer" : "put_Owner host");
+    EXPECT_EQ(factory.filters.back()->refs, c.removed ? 0 : 1);
+    EXPECT_EQ(player.state(), VideoPlayer::Stopped);
+    player.ReleaseGraph();
+    calls().clear();
+  }
 }
 
 TEST_F(FakeGraphTest, WithoutAFilterGraphNothingIsHeldAndNoWindowIsTouched) {
@@ -181,10 +232,15 @@ TEST_F(FakeGraphTest, AFailedRenderReleasesEverythingAndTheEarlierGraphWithoutSt
 TEST_F(FakeGraphTest, ReleaseGraphUnownsTheWindowFirstThenReleasesInOrderAndKeepsSettings) {
   player.settings.loop = 1;
   player.settings.wantEvent = 1;
+  // A renderer window for the title search to find.
+  HWND renderer = CreateWindowExA(0, "STATIC", "ActiveMovie Window", WS_CHILD, 0, 0, 10, 10, stage,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
   OpenAndForget();
   player.SetRate(1.5);
   player.SetVolume(128);
+  player.SetVisible(1);
   HWND pointWindow = player.pointWindow();
+  ASSERT_EQ(player.rendererWindow(), renderer);
   calls().clear();
 
   player.ReleaseGraph();
@@ -197,6 +253,9 @@ TEST_F(FakeGraphTest, ReleaseGraphUnownsTheWindowFirstThenReleasesInOrderAndKeep
   EXPECT_EQ(player.duration(), 0.0);
   EXPECT_EQ(player.nativeWidth() | player.nativeHeight(), 0);
   EXPECT_EQ(player.pointWindow(), pointWindow);
+  EXPECT_EQ(player.rendererWindow(), renderer);
+  EXPECT_EQ(player.hostWindow(), stage);
+  EXPECT_EQ(player.visible(), 1);
   EXPECT_EQ(player.windowRect().left, 10);
   EXPECT_EQ(player.windowRect().bottom, 260);
   EXPECT_EQ(player.rate(), 1.5);
@@ -204,6 +263,7 @@ TEST_F(FakeGraphTest, ReleaseGraphUnownsTheWindowFirstThenReleasesInOrderAndKeep
   EXPECT_EQ(player.settings.loop, 1);
   EXPECT_EQ(player.settings.wantEvent, 1);
   EXPECT_STREQ(player.settings.path, kClip);
+  DestroyWindow(renderer);
 }
 
 TEST_F(FakeGraphTest, AGraphWithoutVideoWindowStillEndsUninitializedWhenReleased) {

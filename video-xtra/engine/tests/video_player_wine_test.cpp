@@ -1,9 +1,12 @@
 // VideoPlayer on Wine's real DirectShow, with media made by make_media.sh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "com_doubles.h"
 #include "graph_keeper.h"
@@ -161,6 +164,56 @@ TEST_F(RealGraphTest, TheRendererWindowIsAChildOfTheStageAtThePlayersRectangle) 
   EXPECT_FALSE(IsWindowVisible(player.rendererWindow()));
 }
 
+// What the screen shows inside the renderer window while a clip plays, a few pixels in from
+// its edges: the clip itself, not the stage's own background.
+class OnTheStage : public RealGraphTest {
+protected:
+  void PlayLooping(const char* medium) {
+    player.settings.loop = 1;  // video-only clips: the loop restarts them (see EndWithoutLoop)
+    player.settings.pausedAtStart = 0;
+    Open(medium);
+    ASSERT_EQ(player.state(), VideoPlayer::Playing);
+    ASSERT_NE(player.rendererWindow(), nullptr);
+  }
+  std::vector<uint32_t> Shown() const {
+    RECT inside;
+    GetWindowRect(player.rendererWindow(), &inside);
+    InflateRect(&inside, -4, -4);
+    return testkit::ReadScreen(inside);
+  }
+  static bool Near(uint32_t pixel, uint32_t colour, int tolerance) {
+    for (int shift : {0, 8, 16}) {
+      const int a = (pixel >> shift) & 0xFF, b = (colour >> shift) & 0xFF;
+      if (std::abs(a - b) > tolerance) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(OnTheStage, APlayingClipOfOneColourShowsThatColour) {
+  PlayLooping("solid.mpg");
+  constexpr uint32_t kColour = 0xD02830;  // what make_media.sh painted the clip with
+  std::vector<uint32_t> shown;
+  const bool seen = PlayUntil(
+      [&] {
+        shown = Shown();
+        const auto matching = std::count_if(shown.begin(), shown.end(),
+                                        [&](uint32_t p) { return Near(p, kColour, 24); });
+        return !shown.empty() && matching == static_cast<std::ptrdiff_t>(shown.size());
+      },
+      5000);
+  ASSERT_FALSE(shown.empty()) << "the screen cannot be read";
+  EXPECT_TRUE(seen) << std::hex << "first pixel shown 0x" << shown.front() << ", middle 0x"
+                    << shown[shown.size() / 2];
+}
+
+TEST_F(OnTheStage, APlayingMovingClipChangesBetweenTwoReads) {
+  PlayLooping("video.mpg");
+  const std::vector<uint32_t> first = Shown();
+  ASSERT_FALSE(first.empty()) << "the screen cannot be read";
+  EXPECT_TRUE(PlayUntil([&] { return Shown() != first; }, 3000));
+}
+
 TEST_F(RealGraphTest, StartPositionIsAppliedOnceThenCleared) {
   player.settings.startPosition = 1.5;
   Open("video.mpg");
@@ -291,6 +344,69 @@ TEST_F(RealGraphTest, ASecondOpenReusesThePointWindowAndCloseThenOpenRegistersAg
   EXPECT_NE(player.classAtom(), 0u);
   EXPECT_TRUE(IsWindow(player.pointWindow()));
   EXPECT_EQ(GetParent(player.rendererWindow()), stage);
+}
+
+// Two players on one stage: whichever opens last, its title search finds its own renderer window
+// (the newest child of the stage comes first), and the mouse goes to the stage it opened on.
+TEST_F(RealGraphTest, TwoPlayersOnOneStageFollowTheLatestOpen) {
+  VideoPlayer other(factory);
+  other.AttachHost(stage);
+  other.SetWindowRect(300, 200, 460, 320);
+  auto open = [](VideoPlayer& p, const char* medium) {
+    const std::string path = MediaPath(medium);
+    lstrcpynA(p.settings.path, path.c_str(), sizeof p.settings.path);
+    p.Open(p.settings.path);
+  };
+  auto placedAt = [this](const VideoPlayer& p) {
+    RECT placed = {};
+    GetWindowRect(p.rendererWindow(), &placed);
+    MapWindowPoints(nullptr, stage, reinterpret_cast<POINT*>(&placed), 2);
+    return EqualRect(&placed, &p.windowRect()) != 0;
+  };
+  struct Order {
+    const char* what;
+    VideoPlayer* first;
+    VideoPlayer* second;
+  } orders[] = {{"A then B", &player, &other}, {"B then A", &other, &player}};
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.what);
+    open(*o.first, "video.mpg");
+    ASSERT_EQ(o.first->state(), VideoPlayer::Stopped);
+    mouseTargetWindow = nullptr;
+    open(*o.second, "clip.avi");
+    ASSERT_EQ(o.second->state(), VideoPlayer::Stopped);
+    EXPECT_EQ(mouseTargetWindow, stage);
+    ASSERT_NE(o.second->rendererWindow(), nullptr);
+    EXPECT_NE(o.second->rendererWindow(), o.first->rendererWindow());
+    EXPECT_EQ(GetParent(o.second->rendererWindow()), stage);
+    EXPECT_TRUE(placedAt(*o.second));
+    EXPECT_TRUE(placedAt(*o.first));
+  }
+  other.Close();
+}
+
+// The decoders are offered to every graph, MPEG or not, and stay there under their names, beside
+// the basic renderer. Wine 8 has no MPEG video decoder of that class (class not registered), so
+// there the graph holds only what the system can create.
+TEST_F(RealGraphTest, AGraphOfANonMpegClipHoldsTheOfferedFiltersUnderTheirNames) {
+  Open("clip.avi");
+  ASSERT_EQ(player.state(), VideoPlayer::Stopped);
+  struct Row {
+    const GUID& clsid;
+    const wchar_t* name;
+  } rows[] = {{dshow_ids::kClsidMpegVideoDecoder, L"Mpeg video decoder"},
+              {dshow_ids::kClsidMpegAudioDecoder, L"Mpeg audio decoder"},
+              {dshow_ids::kClsidVideoRenderer, L"Video Renderer"}};
+  for (const Row& row : rows) {
+    win::ComPtr<IBaseFilter> probe;
+    const bool creatable = SUCCEEDED(CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER,
+                                                      dshow_ids::kIidBaseFilter, probe.put_void()));
+    win::ComPtr<IBaseFilter> found;
+    factory.graphs.back()->FindFilterByName(row.name, found.put());
+    EXPECT_EQ(static_cast<bool>(found), creatable) << std::string(row.name, row.name + lstrlenW(row.name));
+  }
+  win::ComPtr<IBaseFilter> audio;
+  EXPECT_GE(factory.graphs.back()->FindFilterByName(L"Mpeg audio decoder", audio.put()), 0);
 }
 
 TEST_F(RealGraphTest, AMediumThatCannotBeRenderedLeavesNothingHeld) {
