@@ -18,8 +18,8 @@
 #include "host_abi.h"
 #include "host_results.h"
 #include "registration_store.h"
-#include "value_store.h"
 #include "sprite_services.h"
+#include "value_store.h"
 #include "xtra_abi.h"
 
 namespace kxhost {
