@@ -74,10 +74,11 @@ echo "no display: the sample disc on a private Xvfb display ($DISPLAY), as a new
 # The probe's answer goes to a file of the session; its status is the probe's.
 probe() { wine "$probe" "$@" >"$KX_WINE_SESSION/probe.out" 2>/dev/null </dev/null; }
 probe_says() { tr -d '\r' <"$KX_WINE_SESSION/probe.out"; }
+failure_picture=autorun-no-dialog.png
 fail() {
   # Whatever is on the display instead (a message box, say) tells why.
-  import -window root "$shots/display-at-failure.png" </dev/null
-  echo "run-demo: $*; the display as it was: $shots/display-at-failure.png (see also $log)" >&2
+  import -window root "$shots/$failure_picture" </dev/null
+  echo "run-demo: $*; the display as it was: $shots/$failure_picture (see also $log)" >&2
   probe close "$dialog"; probe close "Installation"; probe close "$title"
   exit 1
 }
@@ -107,12 +108,13 @@ differing() {
     compare -metric AE "$KX_WINE_SESSION/a.png" "$KX_WINE_SESSION/b.png" null: 2>&1 | cut -d' ' -f1
 }
 
-probe regdelete "$regkey"
+[ -n "$regkey" ] && probe regdelete "$regkey"
 launcher_offers "$install_label"
 sleep 1  # the dialog paints its picture right after it appears
 cp "$KX_WINE_SESSION/dialog.txt" "$shots/autorun-window.txt"
 import -window root "$shots/autorun.png" </dev/null
 echo "screenshot of the dialog: $shots/autorun.png"
+failure_picture=display-at-failure.png
 
 press_action "$install_label"
 probe wait "Installation" "$wait_ms" || fail "Setup.exe showed no message"
@@ -131,13 +133,9 @@ read -r _ wx wy _ <<<"$(grep '^window ' "$shots/title-window.txt")"
 read -r _ _ vx vy vw vh _ <<<"$(grep ' ActiveMovie Window$' "$shots/title-window.txt")"
 [ -n "${vh:-}" ] || fail "the title shows no video: $(grep '^child 101 ' "$shots/title-window.txt")"
 video="${vw}x${vh}+$((wx + vx))+$((wy + vy))"
-sleep 0.5  # the first frames
-import -window root "$shots/title.png" </dev/null
-sleep 1
-import -window root "$shots/title-later.png" </dev/null
-# At once, while the clip plays its first round: after a rewind, Wine's DirectShow reports
-# the clip's end as its position, so a "ScreenShot" then stores the end of the clip. The
-# title says on its status line where it saved the photo, once it is written.
+# The photo first, while the clip plays its first round: after a rewind, Wine's DirectShow
+# reports the clip's end as its position, so a "ScreenShot" would store the end. The title
+# says on its status line where it saved the photo, once it is written; the video plays on.
 photo="$installed$title-photo.bmp"
 winepath -u "$photo" >"$KX_WINE_SESSION/photo-path.out" 2>/dev/null </dev/null
 photo_linux=$(head -1 "$KX_WINE_SESSION/photo-path.out")
@@ -151,6 +149,10 @@ for _ in $(seq $((wait_ms / 200))); do
 done
 [ -n "$saved" ] && [ -s "$photo_linux" ] || fail "the title saved no photo at $photo"
 cp "$photo_linux" "$shots/photo.bmp"
+sleep 0.5  # the status line repainted, the video playing again
+import -window root "$shots/title.png" </dev/null
+sleep 1
+import -window root "$shots/title-later.png" </dev/null
 
 inside=$(differing "$shots/title.png" "$shots/title-later.png" in "$video")
 outside=$(differing "$shots/title.png" "$shots/title-later.png" out "$video")
