@@ -119,6 +119,8 @@ Video StartVideo(XtraHost& xtras, HWND stage, TitleState& state) {
   xtras.host.SetStageSource([stage] { return stage; });
   kxhost::ValueStore& values = session.Values();
   session.SetProperty("clip", "PausedAtStart", values.Integer(0));
+  // Looping rewinds the clip at each end, which Wine's null sound device does not survive
+  // with a sound track: the demonstration runs Wine without a sound driver (run-demo.sh).
   session.SetProperty("clip", "Loop", values.Integer(1));
   session.SetBounds("video", kVideoBounds);
   session.SetProperty("video", "FileName", values.Text(state.folder + KX_TITLE_CLIP));
@@ -133,7 +135,8 @@ Video StartVideo(XtraHost& xtras, HWND stage, TitleState& state) {
 bool TakePhoto(XtraHost& xtras, TitleState& state) {
   kxhost::Session& session = xtras.session;
   kxhost::ValueStore& values = session.Values();
-  const kxhost::Outcome shot = session.CallFunction("video", "ScreenShot", {values.Integer(kPhotoMember)});
+  const kxhost::Outcome shot =
+      session.CallFunction("video", "ScreenShot", {values.Integer(kPhotoMember)});
   int32_t taken = 0;
   const bool stored = shot.Succeeded() && values.ToInteger(shot.value, &taken) && taken == 1;
   const std::string file = state.folder + state.name + "-photo.bmp";
@@ -186,8 +189,8 @@ std::string VideoStatus(const TitleState& state) {
     case Video::Playing:
       break;
   }
-  return state.photo.empty() ? "Xtra KXVideo charg\xE9, " KX_TITLE_CLIP " : " + state.videoState + "."
-                             : "Photo de la vid\xE9o : " + state.photo;
+  if (!state.photo.empty()) return "Photo de la vid\xE9o : " + state.photo;
+  return "Xtra KXVideo charg\xE9, " KX_TITLE_CLIP " : " + state.videoState + ".";
 }
 
 // Each Xtra's state is a control of its own, so that a test can read it.
@@ -254,7 +257,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) DestroyWindow(window);
-      if (state && wParam == 'P' && state->video == Video::Playing && TakePhoto(*state->xtras, *state))
+      if (state && wParam == 'P' && state->video == Video::Playing &&
+          TakePhoto(*state->xtras, *state))
         ShowVideoStatus(window, *state);
       return 0;
     case WM_DESTROY:
