@@ -84,6 +84,7 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"savebitmap", "savebitmap <member> <path>", 2, 2, &Interpreter::SaveBitmap, true},
     {"failmedia", "failmedia <count>", 1, 1, &Interpreter::FailMedia, false},
     {"window", "window \"<title>\"", 1, 1, &Interpreter::StageChild, true},
+    {"screen", "screen <left> <top> <right> <bottom>", 4, 4, &Interpreter::ReadStage, true},
 };
 
 Interpreter::Interpreter(Host& host, Platform& platform, std::ostream& out, std::ostream& errors)

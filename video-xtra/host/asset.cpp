@@ -68,11 +68,9 @@ void KX_CALL DestroyAsset(void* instance) {
 KxResult KX_CALL AssetGetProperty(InterfaceObject* self, HostSymbol name, HostValue* out) {
   AssetInstance* asset = AssetOf(self);
   HostValues* values = asset->values;
-  if (!values) return kErrNoInterface;  // no way to read the name or build the value
-  char text[kNameBufferSize];
-  KxResult result = NameText(values, name, text);
+  const NameRow<Property>* row = nullptr;
+  KxResult result = LookUpName(values, name, kAssetProperties, &row);
   if (result != 0) return result;
-  const NameRow<Property>* row = FindName(kAssetProperties, text);
   PropertyReading reading;
   if (!row || !ReadProperty(row->id, *asset->player, &reading)) return kErrUnknownProperty;
   return MakeValue(values, reading, out);
@@ -81,11 +79,9 @@ KxResult KX_CALL AssetGetProperty(InterfaceObject* self, HostSymbol name, HostVa
 KxResult KX_CALL AssetSetProperty(InterfaceObject* self, HostSymbol name, const HostValue* value) {
   AssetInstance* asset = AssetOf(self);
   HostValues* values = asset->values;
-  if (!values) return kErrNoInterface;
-  char text[kNameBufferSize];
-  KxResult result = NameText(values, name, text);
+  const NameRow<Property>* row = nullptr;
+  KxResult result = LookUpName(values, name, kAssetProperties, &row);
   if (result != 0) return result;
-  const NameRow<Property>* row = FindName(kAssetProperties, text);
   if (!row) return kErrUnknownProperty;
   Player& player = *asset->player;
   int32_t integer = 0;

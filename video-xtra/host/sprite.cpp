@@ -82,11 +82,9 @@ KxResult KX_CALL SpriteEntry10(InterfaceObject*, uint32_t, uint32_t, int32_t* ou
 KxResult KX_CALL SpriteGetProperty(InterfaceObject* self, HostSymbol name, HostValue* out) {
   SpriteInstance* sprite = SpriteOf(self);
   HostValues* values = sprite->values;
-  if (!values) return kErrNoInterface;  // no way to read the name or build the value
-  char text[kNameBufferSize];
-  KxResult result = NameText(values, name, text);
+  const NameRow<Property>* row = nullptr;
+  KxResult result = LookUpName(values, name, kSpriteProperties, &row);
   if (result != 0) return result;
-  const NameRow<Property>* row = FindName(kSpriteProperties, text);
   PropertyReading reading;
   if (!row || !sprite->player || !ReadProperty(row->id, *sprite->player, &reading))
     return kErrUnknownProperty;
@@ -97,11 +95,9 @@ KxResult KX_CALL SpriteSetProperty(InterfaceObject* self, HostSymbol name,
                                    const HostValue* value) {
   SpriteInstance* sprite = SpriteOf(self);
   HostValues* values = sprite->values;
-  if (!values) return kErrNoInterface;
-  char text[kNameBufferSize];
-  KxResult result = NameText(values, name, text);
+  const NameRow<Property>* row = nullptr;
+  KxResult result = LookUpName(values, name, kSpriteProperties, &row);
   if (result != 0) return result;
-  const NameRow<Property>* row = FindName(kSpriteProperties, text);
   if (!row || !sprite->player) return kErrUnknownProperty;
   Player& player = *sprite->player;
   int32_t integer = 0;

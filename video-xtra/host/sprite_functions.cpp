@@ -84,10 +84,10 @@ KxResult KX_CALL SpriteCallFunction(InterfaceObject* self, HostSymbol name, int3
   SpriteInstance* sprite = SpriteOf(self);
   HostValues* values = sprite->values;
   if (!values) return kErrNoInterface;  // not even a 0 can be written
-  int32_t done = 0;
-  char text[kNameBufferSize];
+  // A name that cannot be read is a function that fails: its value is 0.
   const NameRow<Function>* row = nullptr;
-  if (NameText(values, name, text) == 0) row = FindName(kSpriteFunctions, text);
+  LookUpName(values, name, kSpriteFunctions, &row);
+  int32_t done = 0;
   if (row && sprite->player) {
     if (row->id == Function::ScreenShot)
       done = ScreenShot(sprite, count, arguments);

@@ -5,23 +5,13 @@
 namespace fakevideo {
 namespace {
 
-class SpriteFunctionsTest : public VideoTest {
+class SpriteFunctionsTest : public SpriteTestBase {
  protected:
-  void SetUp() override {
-    VideoTest::SetUp();
-    sprite = NewSprite();
-    ASSERT_NE(sprite, nullptr);
-  }
-  void OpenMedium() {
-    ASSERT_EQ(Write(sprite, "FileName", Text("clip.mpg")), 0);
-    player->log.clear();
-  }
   std::vector<HostValue> Ints(std::vector<int32_t> numbers) {
     std::vector<HostValue> values;
     for (int32_t n : numbers) values.push_back(Int(n));
     return values;
   }
-  kx::InterfaceObject* sprite = nullptr;
 };
 
 TEST_F(SpriteFunctionsTest, RectangleFunctions) {

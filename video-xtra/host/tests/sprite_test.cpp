@@ -5,20 +5,7 @@
 namespace fakevideo {
 namespace {
 
-class SpriteTest : public VideoTest {
- protected:
-  void SetUp() override {
-    VideoTest::SetUp();
-    sprite = NewSprite();
-    ASSERT_NE(sprite, nullptr);
-  }
-  // Opens a 10 s medium at 25 frames a second, paused at start, and forgets the calls.
-  void OpenMedium() {
-    ASSERT_EQ(Write(sprite, "FileName", Text("clip.mpg")), 0);
-    player->log.clear();
-  }
-  kx::InterfaceObject* sprite = nullptr;
-};
+using SpriteTest = SpriteTestBase;
 
 TEST_F(SpriteTest, PropertiesBeforeAnyFile) {
   const struct {

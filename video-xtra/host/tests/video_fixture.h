@@ -82,6 +82,22 @@ class VideoTest : public ::testing::Test {
   std::vector<kx::InterfaceObject*> sprites;
 };
 
+// A sprite of the asset; OpenMedium gives it a 10 s medium at 25 frames a second, paused
+// at start, and forgets the calls that took.
+class SpriteTestBase : public VideoTest {
+ protected:
+  void SetUp() override {
+    VideoTest::SetUp();
+    sprite = NewSprite();
+    ASSERT_NE(sprite, nullptr);
+  }
+  void OpenMedium() {
+    ASSERT_EQ(Write(sprite, "FileName", Text("clip.mpg")), 0);
+    player->log.clear();
+  }
+  kx::InterfaceObject* sprite = nullptr;
+};
+
 // Results by name, for messages that read well.
 inline const std::string kUnknownProperty = "error 0x800407D5";
 
