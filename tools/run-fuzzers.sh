@@ -37,6 +37,7 @@ for i in "${!names[@]}"; do
   # In fork mode only the progress lines ("#<executions>: cov: ...") count them all.
   [ "${FUZZ_JOBS:-1}" -gt 1 ] && runs=$(sed -n 's/^#\([0-9]*\):.*/\1/p' "$log" | tail -n 1)
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
+  [ -n "$took" ] || took=$(sed -n 's/^INFO: exiting: .* time: \([0-9]*\)s.*/\1/p' "$log" | tail -n 1)
   found=$(find "$build/findings/$name" -type f | sort)
   [ -n "$found" ] && status=1
   rate=-
