@@ -14,6 +14,10 @@
 #include "scale_bilinear.h"
 #include "source_image.h"
 
+using kx::engine::FillProductTable;
+using kx::engine::kProductTableEntries;
+namespace capture = kx::engine::capture;
+
 namespace {
 
 constexpr uint8_t kUntouched = 0xA5;
