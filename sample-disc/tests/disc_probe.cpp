@@ -5,6 +5,7 @@
 //   gone <title> <ms>         waits until no window of that title exists
 //   click <title> <id>        clicks the window's control <id> (as BM_CLICK does)
 //   close <title>             posts WM_CLOSE to the window
+//   key <title> <key>         posts the key's press to the window (a virtual-key code: 80 is P)
 //   ended <a.exe,b.exe> <ms>  waits until no process of those file names runs
 //   mutex <name>              succeeds when a mutex of that name exists
 //   regread <key> <value>     prints the REG_SZ value of HKEY_LOCAL_MACHINE\<key>
@@ -162,6 +163,11 @@ int main(int argc, char** argv) {
   if (command == "close" && argc == 3) {
     if (!(window = FindWindowA(nullptr, argv[2]))) return 1;
     PostMessageA(window, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (command == "key" && argc == 4) {
+    if (!(window = FindWindowA(nullptr, argv[2]))) return 1;
+    PostMessageA(window, WM_KEYDOWN, std::strtoul(argv[3], nullptr, 0), 1);
     return 0;
   }
   if (command == "ended" && argc == 4)

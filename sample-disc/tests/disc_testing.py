@@ -1,13 +1,25 @@
 """What the sample disc's script tests share: Wine processes with their output in files,
 the probe helper, copies of the disc with their own settings, and screenshots as pixels."""
 import argparse
+import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
 
 DIALOG_PREFIX = "Vernambrique Multimedia"
+
+
+def without_sound(env=None):
+    """The environment for the disc's Wine programs: no sound driver, as run-demo.sh runs
+    them and for the same reason (the title loops a clip with sound, which under the null
+    sound device hangs at its release once rewound)."""
+    env = dict(os.environ if env is None else env)
+    drivers = "winealsa.drv,winepulse.drv,wineoss.drv=d"
+    env["WINEDLLOVERRIDES"] = ";".join(filter(None, [env.get("WINEDLLOVERRIDES"), drivers]))
+    return env
 
 
 def parse_args():
@@ -79,7 +91,8 @@ class WineSession:
         out, err, base = self._files(os.path.basename(exe))
         with out, err:
             status = subprocess.call(["wine", exe, *args], stdout=out, stderr=err,
-                                     stdin=subprocess.DEVNULL, cwd=cwd, timeout=timeout)
+                                     stdin=subprocess.DEVNULL, cwd=cwd, timeout=timeout,
+                                     env=without_sound())
         with open(base + ".out", "rb") as f:
             return status, f.read().decode("cp1252", "replace").replace("\r\n", "\n")
 
@@ -88,7 +101,7 @@ class WineSession:
         out, err, _ = self._files(os.path.basename(exe))
         with out, err:
             process = subprocess.Popen(["wine", exe, *args], stdout=out, stderr=err,
-                                       stdin=subprocess.DEVNULL, cwd=cwd)
+                                       stdin=subprocess.DEVNULL, cwd=cwd, env=without_sound())
         self.started.append(process)
         return process
 
@@ -108,6 +121,9 @@ class WineSession:
 
     def close(self, title):
         return self.probe("close", title)[0] == 0
+
+    def key(self, title, virtual_key):
+        return self.probe("key", title, str(virtual_key))[0] == 0
 
     def reg_read(self, key, value="path"):
         status, out = self.probe("regread", key, value)
@@ -164,21 +180,26 @@ def wait_exit(process, seconds):
 
 
 class Window:
-    def __init__(self, x, y, width, height, controls):
+    def __init__(self, x, y, width, height, children):
         self.x, self.y, self.width, self.height = x, y, width, height
-        self.controls = controls  # id -> Control
+        self.children = children  # every child window, in the probe's order
+        self.controls = {c.id: c for c in children}  # id -> Control
 
     @staticmethod
     def parse(out):
-        window, controls = None, {}
+        window, children = None, []
         for line in out.splitlines():
             parts = line.split(" ", 6)
             if parts[0] == "window":
                 window = [int(v) for v in parts[1:5]]
             elif parts[0] == "child":
-                control = Control(*[int(v) for v in parts[1:6]], parts[6] if len(parts) > 6 else "")
-                controls[control.id] = control
-        return Window(*window, controls) if window else None
+                children.append(Control(*[int(v) for v in parts[1:6]],
+                                        parts[6] if len(parts) > 6 else ""))
+        return Window(*window, children) if window else None
+
+    def child(self, text):
+        """The first child window of that text, or None."""
+        return next((c for c in self.children if c.text == text), None)
 
 
 class Control:
@@ -215,6 +236,63 @@ class Image:
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
+
+    def crop(self, x, y, width, height):
+        rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + width) * 3]
+                for r in range(height)]
+        return Image(width, height, b"".join(rows))
+
+    def changes(self, other, x, y, width, height):
+        """Pixels that differ from the other image's, (inside, outside) the rectangle."""
+        assert (self.width, self.height) == (other.width, other.height)
+        inside = outside = 0
+        row = self.width * 3
+        for r in range(self.height):
+            a, b = self.data[r * row:(r + 1) * row], other.data[r * row:(r + 1) * row]
+            if a == b:
+                continue
+            for c in range(self.width):
+                if a[c * 3:c * 3 + 3] != b[c * 3:c * 3 + 3]:
+                    if y <= r < y + height and x <= c < x + width:
+                        inside += 1
+                    else:
+                        outside += 1
+        return inside, outside
+
+
+def psnr(a, b, step=1):
+    """Peak signal-to-noise ratio of two RGB byte strings of one size, in dB (every
+    step-th byte: a quick estimate for searching)."""
+    total = sum((p - q) ** 2 for p, q in zip(a[::step], b[::step]))
+    count = len(a[::step])
+    return float("inf") if total == 0 else 10 * math.log10(255 * 255 * count / total)
+
+
+def decoded_frames(clip, width, height):
+    """Every frame of the clip as ffmpeg decodes it, as RGB byte strings of that size."""
+    raw = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", clip,
+                          "-s", "%dx%d" % (width, height), "-f", "rawvideo", "-pix_fmt", "rgb24",
+                          "-"], check=True, stdout=subprocess.PIPE, timeout=120).stdout
+    size = width * height * 3
+    return [raw[i:i + size] for i in range(0, len(raw) - size + 1, size)]
+
+
+def best_frame(image, clip):
+    """(PSNR in dB, frame number) of the clip's frame that the image resembles most."""
+    frames = decoded_frames(clip, image.width, image.height)
+    rough = max(range(len(frames)), key=lambda n: psnr(image.data, frames[n], step=97))
+    near = range(max(0, rough - 2), min(len(frames), rough + 3))
+    return max((psnr(image.data, frames[n]), n) for n in near)
+
+
+def bmp_header(path):
+    """(width, height, bits a pixel, compression) of a .bmp file, None when it is not one."""
+    with open(path, "rb") as f:
+        data = f.read(54)
+    if len(data) < 54 or data[:2] != b"BM":
+        return None
+    width, height, _, bits, compression = struct.unpack_from("<iiHHI", data, 18)
+    return width, height, bits, compression
 
 
 def screenshot(path):

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """`make run`, as run-demo.sh does it.
 
-Without a display it starts the disc's launcher on a private Xvfb display, saves a screenshot
-that shows the dialog, says where it is and ends by itself; when the dialog cannot appear it
-still ends, with a failure status and a picture of the display.
+Without a display it walks the disc on a private Xvfb display as a new user would: the
+launcher's dialog offers "Installer", Setup.exe installs, the launcher offers "Lancer" and
+the title plays its clip. It saves a screenshot that shows the dialog, two of the title a
+second apart that differ inside the video's window only, and the title's "ScreenShot" of
+the video as a .bmp, says where they are and ends by itself; when the dialog cannot appear
+it still ends, with a failure status and a picture of the display.
 
 On a display (here an Xvfb display of the test's own, standing in for the user's) the user
 presses the buttons: "Installer" runs Setup.exe, and run-demo.sh stays until its message is
@@ -17,7 +20,8 @@ import shutil
 import subprocess
 import time
 
-from disc_testing import Failures, Image, Window, inf_lines, windows_path, wait_exit
+from disc_testing import (Failures, Image, Window, best_frame, bmp_header, inf_lines,
+                          windows_path, wait_exit)
 
 BOUND_SECONDS = 120  # far above a normal run: only a hang reaches it
 
@@ -127,6 +131,36 @@ def session_probe(args, build, *probe_args):
         return status, f.read().decode("cp1252", "replace")
 
 
+def check_title_files(failures, build, output):
+    """The title's screenshots show its video moving, and nothing else; its photo is a
+    24-bit bitmap of the video's size that shows a frame of the clip."""
+    shots = os.path.join(build, "screenshots")
+    first, later, photo = (os.path.join(shots, name)
+                           for name in ("title.png", "title-later.png", "photo.bmp"))
+    for path in (first, later, photo):
+        failures.check(path in output, "run-demo.sh does not say where %s is" % path)
+        if not failures.check(os.path.isfile(path), "no %s" % path):
+            return
+    with open(os.path.join(shots, "title-window.txt"), encoding="cp1252") as f:
+        window = Window.parse(f.read())
+    video = window.child("ActiveMovie Window")
+    if not failures.check(video is not None, "the title showed no video window"):
+        return
+    inside, outside = Image.load(first).changes(Image.load(later), window.x + video.x,
+                                                window.y + video.y, video.width, video.height)
+    failures.check(inside >= video.width * video.height // 2,
+                   "the title's screenshots show no moving video (%d pixels changed)" % inside)
+    failures.check(outside == 0, "the title's screenshots differ outside the video (%d pixels)" % outside)
+    header = bmp_header(photo)
+    failures.check(header == (video.width, video.height, 24, 0),
+                   "the photo is %r, not a %dx%d 24-bit BI_RGB bitmap" % (header, video.width, video.height))
+    clips = [f for f in os.listdir(os.path.join(build, "disc", "Titre")) if f.lower().endswith(".mpg")]
+    if header and failures.check(len(clips) == 1, "the disc's Titre holds %r" % clips):
+        score, frame = best_frame(Image.load(photo), os.path.join(build, "disc", "Titre", clips[0]))
+        print("photo: frame %d of the clip at %.1f dB" % (frame, score))
+        failures.check(score >= 25, "the photo resembles no frame of the clip (%.1f dB)" % score)
+
+
 def check_on_display(failures, args):
     build = demo_build(args.work, args.disc, args.probe, "demo-display")
     keys = ("caption", "regkey", "install", "launch")
@@ -198,6 +232,7 @@ def main():
         same = sum(image.pixel(window.x + x, window.y + y) == picture.pixel(x, y)
                    for x in range(picture.width))
         failures.check(same >= picture.width * 0.99, "the screenshot does not show the dialog's picture")
+    check_title_files(failures, build, output)
 
     # Without autorun.inf the launcher can only show its error; the demo must not wait forever.
     broken = demo_build(args.work, args.disc, args.probe, "demo")

@@ -3,7 +3,10 @@
 // for to stay silent while the title runs. At start it runs what a title's start-up script
 // does, through a session of the project's stand-in host: load the application-name Xtra
 // from its Xtras folder and claim the disc's mutex name with SetApplicationName, held
-// until the title ends. Without a loadable Xtra it runs all the same.
+// until the title ends; then load the video Xtra and play the title's clip on the window,
+// which is the stage, looping, with a timer sending the idle event as a run time does.
+// "P" stores a "ScreenShot" of the video in a bitmap member and saves it as a .bmp beside
+// the program. Without a loadable Xtra it runs all the same, and says so.
 #include <windows.h>
 
 #include <memory>
@@ -18,6 +21,9 @@
 #ifndef KX_TITLE_MUTEX
 #error "KX_TITLE_MUTEX: the mutex name of the disc's autorun.inf"
 #endif
+#ifndef KX_TITLE_CLIP
+#error "KX_TITLE_CLIP: the file name of the clip beside the program"
+#endif
 
 namespace {
 
@@ -25,13 +31,31 @@ const char kWindowClass[] = "KxSampleTitle";
 const int kWidth = 640;
 const int kHeight = 480;
 const int kXtraStatusId = 100;
+const int kVideoStatusId = 101;
 const DWORD kClaimPatienceMs = 3000;
+// Where the clip plays on the stage (the clip's own 320 x 240), as the host gives a
+// sprite's rectangle: top, left, bottom, right.
+const HostRect kVideoBounds = {40, 160, 280, 480};
+// The idle event a run time sends its sprites while the movie waits; it is what lets the
+// video notice its end and loop.
+const UINT_PTR kIdleTimer = 1;
+const UINT kIdleEventsPerSecond = 30;
+const int32_t kIdleEvent = 13;
+const int32_t kPhotoMember = 1;
 
 enum class NameClaim { NoXtra, Claimed, Taken };
+enum class Video { NoXtra, NoClip, Playing };
+
+struct XtraHost;
 
 struct TitleState {
   std::string name;
+  std::string folder;  // the program's folder, with its final backslash
   NameClaim claim = NameClaim::NoXtra;
+  Video video = Video::NoXtra;
+  std::string videoState;  // the sprite's "State" once the clip was given
+  std::string photo;       // the last photo's path, empty before one
+  XtraHost* xtras = nullptr;
 };
 
 // The stand-in host and the objects its session holds: the claimed name lasts as long as
@@ -48,14 +72,19 @@ std::string ModulePath() {
   return std::string(path, n < MAX_PATH ? n : 0);
 }
 
-NameClaim ClaimName(XtraHost& xtras, const std::string& exePath) {
-  const std::string xtra = exePath.substr(0, exePath.find_last_of('\\') + 1) + "Xtras\\KXCOMM.x32";
-  kxhost::Session& session = xtras.session;
-  // A damaged or missing Xtra must not stop the title with a system error box.
+// Loads an Xtra of the program's Xtras folder; a damaged or missing one must not stop the
+// title with a system error box.
+bool LoadXtra(kxhost::Session& session, const std::string& folder, const char* file) {
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  const bool loaded = session.Load(xtra).Succeeded() && session.New("title", "KXAPI").Succeeded();
+  const bool loaded = session.Load(folder + "Xtras\\" + file).Succeeded();
   SetErrorMode(previous);
-  if (!loaded) return NameClaim::NoXtra;
+  return loaded;
+}
+
+NameClaim ClaimName(XtraHost& xtras, const std::string& folder) {
+  kxhost::Session& session = xtras.session;
+  if (!LoadXtra(session, folder, "KXCOMM.x32") || !session.New("title", "KXAPI").Succeeded())
+    return NameClaim::NoXtra;
   const HostValue name = session.Values().Text(KX_TITLE_MUTEX);
   // The launcher that started us holds the name until it has ended, which takes it a
   // moment after our start: ask again for a little while before taking "no" for an answer.
@@ -71,11 +100,61 @@ NameClaim ClaimName(XtraHost& xtras, const std::string& exePath) {
   }
 }
 
+std::string TextProperty(kxhost::Session& session, const char* object, const char* name) {
+  std::string text;
+  const kxhost::Outcome got = session.GetProperty(object, name);
+  if (got.Succeeded()) session.Values().ToText(got.value, &text);
+  return text;
+}
+
+// What the title's start-up script does with its clip: a video cast member that plays at
+// once and loops, a sprite of it over its rectangle of the stage. The stage is the title's
+// own window.
+Video StartVideo(XtraHost& xtras, HWND stage, TitleState& state) {
+  kxhost::Session& session = xtras.session;
+  if (!LoadXtra(session, state.folder, "KXVideo.x32") ||
+      !session.NewAsset("clip", "KXVideo").Succeeded() ||
+      !session.NewSprite("video", "clip").Succeeded())
+    return Video::NoXtra;
+  xtras.host.SetStageSource([stage] { return stage; });
+  kxhost::ValueStore& values = session.Values();
+  session.SetProperty("clip", "PausedAtStart", values.Integer(0));
+  // Looping rewinds the clip at each end, which Wine's null sound device does not survive
+  // with a sound track: the demonstration runs Wine without a sound driver (run-demo.sh).
+  session.SetProperty("clip", "Loop", values.Integer(1));
+  session.SetBounds("video", kVideoBounds);
+  session.SetProperty("video", "FileName", values.Text(state.folder + KX_TITLE_CLIP));
+  state.videoState = TextProperty(session, "video", "State");
+  // A file that cannot be played leaves the sprite without media.
+  return state.videoState == "Uninitialized" || state.videoState.empty() ? Video::NoClip
+                                                                          : Video::Playing;
+}
+
+// "ScreenShot" stops the video on the frame it stores; the photo is saved beside the
+// program and the video plays on.
+bool TakePhoto(XtraHost& xtras, TitleState& state) {
+  kxhost::Session& session = xtras.session;
+  kxhost::ValueStore& values = session.Values();
+  const kxhost::Outcome shot =
+      session.CallFunction("video", "ScreenShot", {values.Integer(kPhotoMember)});
+  int32_t taken = 0;
+  const bool stored = shot.Succeeded() && values.ToInteger(shot.value, &taken) && taken == 1;
+  const std::string file = state.folder + state.name + "-photo.bmp";
+  const bool saved = stored && session.SaveBitmap(kPhotoMember, file).Succeeded();
+  session.SetProperty("video", "MovieRate", values.Float(1.0));
+  if (saved) state.photo = file;
+  return saved;
+}
+
 void Paint(HWND window, const TitleState& state) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   RECT client;
   GetClientRect(window, &client);
+  // The video's own window covers its rectangle: the background is not painted under it.
+  if (state.video == Video::Playing)
+    ExcludeClipRect(dc, kVideoBounds.left, kVideoBounds.top, kVideoBounds.right,
+                    kVideoBounds.bottom);
   // A vertical green gradient in bands: msimg32's GradientFill is not a system DLL everywhere.
   const int bands = 48;
   for (int i = 0; i < bands; ++i) {
@@ -86,33 +165,67 @@ void Paint(HWND window, const TitleState& state) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 243, 214));
   {
-    kx::win::UniqueFont big(CreateFontA(-64, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+    kx::win::UniqueFont big(CreateFontA(-48, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
                                         DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
                                         "Times New Roman"));
     kx::win::SelectedObject selected(dc, big.get());
-    RECT top = {0, 120, client.right, 220};
+    RECT top = {0, 290, client.right, 350};
     DrawTextA(dc, state.name.c_str(), -1, &top, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
   }
-  RECT lines = {0, 260, client.right, client.bottom};
+  RECT lines = {0, 410, client.right, client.bottom};
   DrawTextA(dc,
-            "Titre d'exemple du disque Vernambrique.\n\n\n"
-            "\xC9" "chap ou fermer la fen\xEAtre pour quitter.",
+            "Titre d'exemple du disque Vernambrique.\n"
+            "P : photo de la vid\xE9o. \xC9" "chap ou fermer la fen\xEAtre pour quitter.",
             -1, &lines, DT_CENTER);
   EndPaint(window, &ps);
 }
 
-// The Xtra's state is a control of its own, so that a test can read it.
-void AddXtraStatus(HWND window, const TitleState& state) {
+std::string VideoStatus(const TitleState& state) {
+  switch (state.video) {
+    case Video::NoXtra:
+      return "Sans Xtra KXVideo.";
+    case Video::NoClip:
+      return "Xtra KXVideo charg\xE9, " KX_TITLE_CLIP " illisible.";
+    case Video::Playing:
+      break;
+  }
+  if (!state.photo.empty()) return "Photo de la vid\xE9o : " + state.photo;
+  return "Xtra KXVideo charg\xE9, " KX_TITLE_CLIP " : " + state.videoState + ".";
+}
+
+// Each Xtra's state is a control of its own, so that a test can read it.
+void AddStatusLine(HWND window, int id, int top, const std::string& text) {
   RECT client;
   GetClientRect(window, &client);
+  CreateWindowA("STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER, 0, top, client.right,
+                20, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                GetModuleHandleA(nullptr), nullptr);
+}
+
+void AddXtraStatus(HWND window, const TitleState& state) {
   const std::string text =
       state.claim == NameClaim::NoXtra ? std::string("Sans Xtra KXCOMM.")
       : state.claim == NameClaim::Claimed
           ? "Xtra KXCOMM charg\xE9, nom " KX_TITLE_MUTEX " r\xE9serv\xE9."
           : "Xtra KXCOMM charg\xE9, nom " KX_TITLE_MUTEX " d\xE9j\xE0 pris.";
-  CreateWindowA("STATIC", text.c_str(),
-                WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 280, client.right, 20, window,
-                reinterpret_cast<HMENU>(kXtraStatusId), GetModuleHandleA(nullptr), nullptr);
+  AddStatusLine(window, kXtraStatusId, 360, text);
+}
+
+// A status line is drawn over the background: repainting it repaints what lies under it.
+void ShowVideoStatus(HWND window, const TitleState& state) {
+  HWND line = GetDlgItem(window, kVideoStatusId);
+  SetWindowTextA(line, VideoStatus(state).c_str());
+  RECT place;
+  GetWindowRect(line, &place);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+  RedrawWindow(window, &place, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void StopVideo(TitleState& state) {
+  if (state.video == Video::NoXtra) return;
+  state.xtras->session.Release("video");
+  state.xtras->session.Release("clip");
+  state.video = Video::NoXtra;
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -126,20 +239,32 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CREATE:
       if (state) AddXtraStatus(window, *state);
       return 0;
-    case WM_CTLCOLORSTATIC:  // the status line sits on the painted background
+    case WM_CTLCOLORSTATIC:  // the status lines sit on the painted background
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 243, 214));
       return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     case WM_PAINT:
       if (state) {
         Paint(window, *state);
+        // As a run time draws its sprites with the stage: the video window over its place.
+        if (state->video == Video::Playing) state->xtras->session.Draw("video", kVideoBounds, 1);
         return 0;
       }
       break;
+    case WM_TIMER:
+      if (state && wParam == kIdleTimer && state->video == Video::Playing)
+        state->xtras->session.SendEvent("video", kIdleEvent);
+      return 0;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) DestroyWindow(window);
+      if (state && wParam == 'P' && state->video == Video::Playing &&
+          TakePhoto(*state->xtras, *state))
+        ShowVideoStatus(window, *state);
       return 0;
     case WM_DESTROY:
+      // The video window is a child of this one: the media closes while both still exist.
+      KillTimer(window, kIdleTimer);
+      if (state) StopVideo(*state);
       PostQuitMessage(0);
       return 0;
   }
@@ -152,8 +277,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   const std::string exePath = ModulePath();
   TitleState state;
   state.name = WindowTitleFor(exePath);
+  state.folder = exePath.substr(0, exePath.find_last_of('\\') + 1);
   auto xtras = std::make_unique<XtraHost>();
-  state.claim = ClaimName(*xtras, exePath);
+  state.xtras = xtras.get();
+  state.claim = ClaimName(*xtras, state.folder);
 
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProc;
@@ -173,6 +300,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
                               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, nullptr, nullptr,
                               instance, &state);
   if (!window) return 1;
+  state.video = StartVideo(*xtras, window, state);
+  AddStatusLine(window, kVideoStatusId, 380, VideoStatus(state));
+  if (state.video == Video::Playing)
+    SetTimer(window, kIdleTimer, 1000 / kIdleEventsPerSecond, nullptr);
   ShowWindow(window, show);
   UpdateWindow(window);
 
