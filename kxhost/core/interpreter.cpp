@@ -60,6 +60,8 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"registry", "registry", 0, 0, &Interpreter::PrintRegistry, false},
     {"methods", "methods <xtra>", 1, 1, &Interpreter::PrintMethods, false},
     {"failalloc", "failalloc <count>", 1, 1, &Interpreter::FailAllocations, false},
+    {"failallocat", "failallocat <n>", 1, 1, &Interpreter::FailAllocationAt, false},
+    {"allocations", "allocations", 0, 0, &Interpreter::AllocationRequests, true},
     {"wait", "wait <milliseconds>", 1, 1, &Interpreter::Wait, false},
     {"stage", "stage [<width> <height>] | stage hide", 0, 2, &Interpreter::Stage, false},
     {"spawn", "spawn <process> <program> [arguments]", 2, kAnyCount, &Interpreter::Spawn,
