@@ -8,13 +8,6 @@ namespace kxhost {
 
 namespace {
 
-Outcome NotMade(const std::string& error) {
-  Outcome outcome;
-  outcome.made = false;
-  outcome.error = error;
-  return outcome;
-}
-
 Outcome Status(KxResult status, const HostValue& value) {
   Outcome outcome;
   outcome.status = status;
