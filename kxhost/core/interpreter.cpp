@@ -63,7 +63,7 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"failallocat", "failallocat <n>", 1, 1, &Interpreter::FailAllocationAt, false},
     {"allocations", "allocations", 0, 0, &Interpreter::AllocationRequests, true},
     {"wait", "wait <milliseconds>", 1, 1, &Interpreter::Wait, false},
-    {"stage", "stage [<width> <height>] | stage hide", 0, 2, &Interpreter::Stage, false},
+    {"stage", "stage [<width> <height>] | stage hide | stage destroy", 0, 2, &Interpreter::Stage, false},
     {"spawn", "spawn <process> <program> [arguments]", 2, kAnyCount, &Interpreter::Spawn,
      false},
     {"kill", "kill <process>", 1, 1, &Interpreter::Kill, false},
