@@ -123,6 +123,27 @@ TEST_F(PlayerUnderChange, StageWindowDestroyedWhilePlaying) {
   CloseAndCheck("a new stage after the first was destroyed");
 }
 
+// A new stage attached after the first went, and a new clip opened without Close between:
+// the video and a new point window go to the new stage.
+TEST_F(PlayerUnderChange, ANewStageAfterTheFirstWasDestroyedWithoutClose) {
+  Open(MediaPath("video.mpg"));
+  ASSERT_EQ(player.state(), VideoPlayer::Playing) << std::hex << player.lastResult();
+  ASSERT_TRUE(PlayFor(5000, 0.2));
+  ASSERT_TRUE(DestroyWindow(stage));
+  testkit::Pump(200);
+  EXPECT_FALSE(IsWindow(player.pointWindow()));  // owned by the stage, gone with it
+
+  stage = MakeStage();
+  player.AttachHost(stage);
+  Open(MediaPath("solid.mpg"));
+  EXPECT_EQ(player.state(), VideoPlayer::Playing) << std::hex << player.lastResult();
+  ASSERT_TRUE(IsWindow(player.pointWindow()));
+  EXPECT_EQ(GetWindow(player.pointWindow(), GW_OWNER), stage);
+  EXPECT_EQ(GetParent(player.rendererWindow()), stage);
+  EXPECT_TRUE(PlayFor(5000, 0.2));
+  CloseAndCheck("a new stage and clip without Close");
+}
+
 // The asset's way out: the player deleted, without Close first, after its stage went.
 TEST_F(PlayerUnderChange, StageDestroyedThenThePlayerDeleted) {
   auto* other = new VideoPlayer(factory);
