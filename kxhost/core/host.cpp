@@ -42,6 +42,8 @@ Host::~Host() {
 }
 
 void* Host::Allocate(uint32_t size) {
+  ++allocationRequests_;
+  if (failAllocationAt_ > 0 && --failAllocationAt_ == 0) return nullptr;
   if (failAllocations_ > 0) {
     --failAllocations_;
     return nullptr;

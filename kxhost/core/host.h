@@ -92,6 +92,10 @@ class Host {
 
   // The next `count` allocations fail, as when memory runs out.
   void FailAllocations(int count) { failAllocations_ = count; }
+  // The n-th allocation from now fails, that one alone; 0 or less: none.
+  void FailAllocationAt(int n) { failAllocationAt_ = n; }
+  // Allocations asked of the HostAllocator since the host was made, failed ones included.
+  int AllocationRequests() const { return allocationRequests_; }
 
   // Reads the module's classes (class information, then each class form) and runs Register
   // on every registration class. Non-zero: the failing step's result, with *error saying
@@ -162,6 +166,8 @@ class Host {
   std::vector<std::string> faults_;
   std::function<void*()> stageSource_;
   int failAllocations_ = 0;
+  int failAllocationAt_ = 0;
+  int allocationRequests_ = 0;
 
   HostObject<HostAllocator> allocator_;
   HostObject<HostServices> services_;

@@ -79,6 +79,8 @@ class Interpreter {
   bool References(const Args& args);
   bool RegistryValueOf(const Args& args);
   bool FailAllocations(const Args& args);
+  bool FailAllocationAt(const Args& args);
+  bool AllocationRequests(const Args& args);
   // Video assets and sprites (video_commands.cpp).
   bool NewAsset(const Args& args);
   bool NewSprite(const Args& args);

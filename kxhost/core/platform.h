@@ -20,6 +20,11 @@ class Platform {
   // The stage window's handle, the window made on first use; null when there is none.
   virtual void* StageHandle() = 0;
   virtual bool ShowStage(bool show, int width, int height, std::string* error) = 0;
+  // Destroys the stage window under whatever holds its handle; the next use makes a new one.
+  virtual bool DestroyStage(std::string* error) {
+    *error = "this platform has no windows";
+    return false;
+  }
   // Other processes, known to the script by a name of its choosing.
   virtual bool Spawn(const std::string& name, const std::vector<std::string>& commandLine,
                      std::string* error) = 0;

@@ -18,6 +18,8 @@ bool Interpreter::Stage(const Args& args) {
   int32_t width = 640, height = 480;
   if (args.size() == 2 && Lowered(args[1].text) == "hide")
     return platform_.ShowStage(false, 0, 0, &error) || Fail(error);
+  if (args.size() == 2 && Lowered(args[1].text) == "destroy")
+    return platform_.DestroyStage(&error) || Fail(error);
   if (args.size() == 3) {
     if (!Integer(args[1], &width) || !Integer(args[2], &height)) return false;
   } else if (args.size() != 1) {

@@ -76,6 +76,19 @@ bool Interpreter::FailAllocations(const Args& args) {
   return true;
 }
 
+bool Interpreter::FailAllocationAt(const Args& args) {
+  int32_t n;
+  if (!Integer(args[1], &n)) return false;
+  host_.FailAllocationAt(n);
+  return true;
+}
+
+bool Interpreter::AllocationRequests(const Args&) {
+  Outcome outcome;
+  outcome.value = host_.Values().Integer(host_.AllocationRequests());
+  return Take(outcome);
+}
+
 bool Interpreter::Print(const Args& args) {
   ValueStore& values = host_.Values();
   if (args.size() == 1) {

@@ -25,6 +25,10 @@ LRESULT CALLBACK StageWindowHost::Procedure(HWND window, UINT message, WPARAM wP
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+bool StageWindowHost::Destroy() {
+  return !window_ || DestroyWindow(window_);  // WM_NCDESTROY forgets the handle
+}
+
 HWND StageWindowHost::Handle() {
   if (!window_) Show(true, 640, 480);
   return window_;

@@ -13,6 +13,7 @@ class StageWindowHost {
 
   HWND Handle();  // made on first use, 640 x 480, shown
   bool Show(bool show, int clientWidth, int clientHeight);
+  bool Destroy();  // true also when there is none
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

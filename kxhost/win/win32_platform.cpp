@@ -100,6 +100,12 @@ bool Win32Platform::ShowStage(bool show, int width, int height, std::string* err
   return false;
 }
 
+bool Win32Platform::DestroyStage(std::string* error) {
+  if (stage_.Destroy()) return true;
+  *error = "the stage window cannot be destroyed" + LastErrorText("DestroyWindow");
+  return false;
+}
+
 bool Win32Platform::Spawn(const std::string& name, const std::vector<std::string>& commandLine,
                           std::string* error) {
   if (processes_.count(name)) {

@@ -23,6 +23,7 @@ class Win32Platform : public Platform {
   void Wait(int milliseconds) override;
   void* StageHandle() override { return stage_.Handle(); }
   bool ShowStage(bool show, int width, int height, std::string* error) override;
+  bool DestroyStage(std::string* error) override;
   bool Spawn(const std::string& name, const std::vector<std::string>& commandLine,
              std::string* error) override;
   bool WaitExit(const std::string& name, int milliseconds, int32_t* exitCode,

@@ -66,7 +66,7 @@ void VideoPlayer::EnsurePointWindow() {
   }
   RECT hostRect = {0, 0, 0, 0};
   GetWindowRect(hostWindow_, &hostRect);
-  if (!pointWindow_) {
+  if (!pointWindow_ || !IsWindow(pointWindow_)) {  // gone with the stage that owned it
     pointWindow_ = CreateWindowExA(WS_EX_TOPMOST, kPointClassName, kPointWindowTitle,
                                    WS_POPUP | WS_VISIBLE, hostRect.left, hostRect.top, 1, 1,
                                    hostWindow_, nullptr, moduleInstance_, nullptr);

@@ -23,7 +23,8 @@ class EnginePlayer final : public Player {
     const RECT& r = engine_.windowRect();
     return {r.left, r.top, r.right, r.bottom};
   }
-  bool hasHostWindow() const override { return engine_.hostWindow() != nullptr; }
+  // A stage destroyed under the player is none: the next file asks the host for its stage.
+  bool hasHostWindow() const override { return IsWindow(engine_.hostWindow()) != FALSE; }
   int32_t pausedAtStart() const override { return engine_.settings.pausedAtStart; }
   void SetPausedAtStart(int32_t value) override { engine_.settings.pausedAtStart = value; }
   int32_t loop() const override { return engine_.settings.loop; }
