@@ -44,11 +44,12 @@ KxResult KX_CALL ScriptingCall(InterfaceObject* self, CallRecord* record) {
 namespace {
 
 // Claims the name and keeps its handle among the held ones. Null when the name is taken,
-// or when there is no room to keep the handle: a name that could not be given up at
-// destroy is not claimed at all.
-void* ClaimAndHold(ScriptingObject* object, const char* name) {
+// or when there is no room to keep the handle (`noRoom` then tells so): a name that could
+// not be given up at destroy is not claimed at all.
+void* ClaimAndHold(ScriptingObject* object, const char* name, bool* noRoom) {
   HostAllocator* allocator = object->header.allocator;
   auto* held = static_cast<HeldName*>(allocator->ops->allocate(allocator, sizeof(HeldName)));
+  *noRoom = held == nullptr;
   if (!held) return nullptr;
   held->handle = ClaimName(name);
   if (!held->handle) {
@@ -76,8 +77,11 @@ KxResult SetApplicationName(ScriptingObject* object, CallRecord* record) {
     result = values->ops->valueToText(values, &record->arguments[0], name, kNameLimit);
     if (result == 0) {
       // The same name again is refused like any name in use: this object holds it.
-      object->mutexHandle = ClaimAndHold(object, name);
+      bool noRoom = false;
+      object->mutexHandle = ClaimAndHold(object, name, &noRoom);
       lingoResult = object->mutexHandle ? 0 : -1;
+      // Out of memory is said as such, as when the name buffer cannot be had.
+      if (noRoom) result = kErrOutOfMemory;
     } else {
       lingoResult = 0;  // not a name: nothing claimed, the held names kept
     }

@@ -377,7 +377,7 @@ TEST_F(KxcommTest, NoRoomToKeepTheHandleRefusesTheClaimAndKeepsTheHeldNames) {
   host.allocator.grantFirst = 1;  // the name buffer
   host.allocator.refuse = 1;      // the place for the handle
   Outcome outcome = Call(object, 1, host.values.Text(second));
-  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.result, kx::kErrOutOfMemory);
   EXPECT_TRUE(LingoResult(outcome, -1));
   EXPECT_EQ(object.fields().mutexHandle, nullptr);
   EXPECT_FALSE(NameExists(second.c_str()));
