@@ -246,8 +246,8 @@ TEST_F(RealGraphTest, TransportSeeksChangesRateAndPauses) {
 }
 
 // Counts the end-of-media events the player takes from the graph's queue; everything else goes
-// straight through. Wine reports the end position after a rewind until the next Run, so the
-// ends, not the position, show that a looping player keeps playing.
+// straight through. Wine's graph reports its stop time after a rewind until it is stopped, so
+// the ends, not the graph's position, show that a looping player keeps playing.
 class CountingEvents : public test::IMediaEventExForward {
 public:
   using IMediaEventExForward::IMediaEventExForward;
