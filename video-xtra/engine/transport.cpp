@@ -2,6 +2,7 @@
 #include "video_player.h"
 
 #include "dshow_ids.h"
+#include "graph_parts.h"
 #include "volume_scale.h"
 
 namespace kx::engine {
@@ -33,8 +34,26 @@ void VideoPlayer::SetPosition(double seconds) {
 
 double VideoPlayer::GetPosition() {
   REFTIME position = 0.0;
-  if (mediaPosition_) mediaPosition_->get_CurrentPosition(&position);
+  if (!mediaPosition_) return position;
+  mediaPosition_->get_CurrentPosition(&position);
+  // A graph rewound while running after its end may go on reading its stop time (Wine's does
+  // until it is stopped), while the video plays on from the start: the renderer still knows
+  // the time of the frame it shows.
+  REFTIME stop = 0.0;
+  if (rewoundAtEnd_ && SUCCEEDED(mediaPosition_->get_StopTime(&stop)) && position >= stop)
+    position = ShownPosition(position);
   return position;
+}
+
+double VideoPlayer::ShownPosition(double otherwise) {
+  win::ComPtr<IBaseFilter> renderer;
+  win::ComPtr<IMediaSeeking> seeking;
+  LONGLONG shown = 0;  // in 100 ns units, the renderer's default time format
+  if (FAILED(graphBuilder_->FindFilterByName(kVideoRenderer.name, renderer.put())) || !renderer ||
+      FAILED(renderer.As(dshow_ids::kIidMediaSeeking, seeking)) || !seeking ||
+      FAILED(seeking->GetCurrentPosition(&shown)))
+    return otherwise;
+  return shown / 1e7;
 }
 
 double VideoPlayer::GetDuration() {
@@ -73,6 +92,7 @@ void VideoPlayer::PollEvents() {
     if (settings.loop) {
       // The graph keeps running after the end, so the rewind alone restarts playback.
       SetPosition(0.0);
+      rewoundAtEnd_ = true;
       Play();
     } else {
       Pause();

@@ -47,6 +47,7 @@ void VideoPlayer::ReleaseGraph() {
   // Also without a video window: no state but Uninitialized may outlive the graph.
   state_ = Uninitialized;
   duration_ = 0.0;
+  rewoundAtEnd_ = false;
   nativeWidth_ = 0;
   nativeHeight_ = 0;
   graphBuilder_.reset();

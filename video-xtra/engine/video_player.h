@@ -153,6 +153,10 @@ private:
   // The renderer RenderFile picks gave a capture an image the conversion cannot read and the
   // basic renderer gave a good one: later captures ask the basic renderer first.
   bool captureBasicFirst_ = false;
+  // The loop rewound this graph at its end; GetPosition then checks the graph's reading.
+  bool rewoundAtEnd_ = false;
+  // The media time of the frame the basic renderer shows, or `otherwise` when it cannot tell.
+  double ShownPosition(double otherwise);
 
   // The interfaces of the current graph, all from the one filter graph manager; empty when not
   // held. ReleaseGraph releases them.

@@ -183,6 +183,26 @@ namespace kx::engine::test {
   X(Reset, (), ())                                     \
   X(Clone, (IEnumPins * *a), (a))
 
+#define KX_IMEDIASEEKING_METHODS(X)                                                     \
+  X(GetCapabilities, (DWORD * a), (a))                                                  \
+  X(CheckCapabilities, (DWORD * a), (a))                                                \
+  X(IsFormatSupported, (const GUID* a), (a))                                            \
+  X(QueryPreferredFormat, (GUID * a), (a))                                              \
+  X(GetTimeFormat, (GUID * a), (a))                                                     \
+  X(IsUsingTimeFormat, (const GUID* a), (a))                                            \
+  X(SetTimeFormat, (const GUID* a), (a))                                                \
+  X(GetDuration, (LONGLONG * a), (a))                                                   \
+  X(GetStopPosition, (LONGLONG * a), (a))                                               \
+  X(GetCurrentPosition, (LONGLONG * a), (a))                                            \
+  X(ConvertTimeFormat, (LONGLONG * a, const GUID* b, LONGLONG c, const GUID* d),        \
+    (a, b, c, d))                                                                       \
+  X(SetPositions, (LONGLONG * a, DWORD b, LONGLONG * c, DWORD d), (a, b, c, d))         \
+  X(GetPositions, (LONGLONG * a, LONGLONG * b), (a, b))                                 \
+  X(GetAvailable, (LONGLONG * a, LONGLONG * b), (a, b))                                 \
+  X(SetRate, (double a), (a))                                                           \
+  X(GetRate, (double* a), (a))                                                          \
+  X(GetPreroll, (LONGLONG * a), (a))
+
 #define KX_IGRAPHBUILDER_METHODS(X)                                               \
   X(AddFilter, (IBaseFilter * a, LPCWSTR b), (a, b))                              \
   X(RemoveFilter, (IBaseFilter * a), (a))                                         \
@@ -255,6 +275,7 @@ KX_COM_DOUBLES(IBaseFilter, KX_IBASEFILTER_METHODS)
 KX_COM_DOUBLES(IPin, KX_IPIN_METHODS)
 KX_COM_DOUBLES(IEnumPins, KX_IENUMPINS_METHODS)
 KX_COM_DOUBLES(IGraphBuilder, KX_IGRAPHBUILDER_METHODS)
+KX_COM_DOUBLES(IMediaSeeking, KX_IMEDIASEEKING_METHODS)
 
 #undef KX_COM_DOUBLES
 #undef KX_FORWARD_METHOD

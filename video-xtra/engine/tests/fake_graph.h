@@ -65,6 +65,7 @@ struct MediaPosition : GraphPart<MediaPosition, test::IMediaPositionStub> {
   HRESULT STDMETHODCALLTYPE get_Duration(REFTIME* value) override;
   HRESULT STDMETHODCALLTYPE put_CurrentPosition(REFTIME value) override;
   HRESULT STDMETHODCALLTYPE get_CurrentPosition(REFTIME* value) override;
+  HRESULT STDMETHODCALLTYPE get_StopTime(REFTIME* value) override;
   HRESULT STDMETHODCALLTYPE put_Rate(double value) override;
   HRESULT STDMETHODCALLTYPE get_Rate(double* value) override;
 };
@@ -152,12 +153,34 @@ struct PinList : Owned<test::IEnumPinsStub> {
 
 // A filter the player adds: counted and named; the graph keeps one reference once added. It
 // lists one pin, connected or not, or refuses to list any.
-struct Filter : test::IBaseFilterStub {
-  enum class Pins { Unlisted, Unconnected, Connected };
-  explicit Filter(Pins p = Pins::Unlisted) : pins(p) {}
+// A filter's own seeking interface: tells the time of the frame it shows.
+struct FilterSeeking : test::IMediaSeekingStub {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     *out = nullptr;
     return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE GetCurrentPosition(LONGLONG* value) override {
+    calls->push_back("GetCurrentPosition");
+    *value = shown;
+    return shownResult;
+  }
+  Log* calls = nullptr;
+  LONGLONG shown = 0;
+  HRESULT shownResult = S_OK;
+  LONG refs = 0;
+};
+
+struct Filter : test::IBaseFilterStub {
+  enum class Pins { Unlisted, Unconnected, Connected };
+  explicit Filter(Pins p = Pins::Unlisted) : pins(p) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!seeking.calls || !IsEqualGUID(iid, dshow_ids::kIidMediaSeeking)) return E_NOINTERFACE;
+    seeking.AddRef();
+    *out = static_cast<IMediaSeeking*>(&seeking);
+    return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
   ULONG STDMETHODCALLTYPE Release() override { return --refs; }
@@ -168,6 +191,7 @@ struct Filter : test::IBaseFilterStub {
   Pins pins;
   std::string name;
   LONG refs = 0;
+  FilterSeeking seeking;  // answered only once a test gives it a log
 };
 
 // The filter graph manager itself, answering as IGraphBuilder.
@@ -190,6 +214,7 @@ public:
   LONG attenuation = 0;           // what get_Volume reports
   double durationSeconds = 3.93;
   double positionSeconds = 0.0;   // put_CurrentPosition sets it
+  double stopSeconds = 3.93;
   double maxRate = 2.0;           // put_Rate clamps to this, as a renderer may
   double acceptedRate = 1.0;
   double frameSeconds = 0.04;
@@ -267,6 +292,17 @@ public:
     Record("RemoveFilter (not in the graph)");
     return VFW_E_NOT_FOUND;
   }
+  HRESULT STDMETHODCALLTYPE FindFilterByName(LPCWSTR name, IBaseFilter** out) override {
+    Record("FindFilterByName " + Narrow(name));
+    *out = nullptr;
+    for (Filter* filter : added) {
+      if (filter->name != Narrow(name)) continue;
+      filter->AddRef();
+      *out = filter;
+      return S_OK;
+    }
+    return VFW_E_NOT_FOUND;
+  }
   HRESULT STDMETHODCALLTYPE RenderFile(LPCWSTR file, LPCWSTR playList) override {
     Record("RenderFile " + Narrow(file) + (playList ? " +playlist" : ""));
     return renderResult;
@@ -309,6 +345,11 @@ inline HRESULT MediaPosition::put_CurrentPosition(REFTIME value) {
 inline HRESULT MediaPosition::get_CurrentPosition(REFTIME* value) {
   graph->Record("get_CurrentPosition");
   *value = graph->positionSeconds;
+  return S_OK;
+}
+inline HRESULT MediaPosition::get_StopTime(REFTIME* value) {
+  graph->Record("get_StopTime");
+  *value = graph->stopSeconds;
   return S_OK;
 }
 inline HRESULT MediaPosition::put_Rate(double value) {

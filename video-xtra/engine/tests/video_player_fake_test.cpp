@@ -453,6 +453,55 @@ TEST_F(FakeGraphTest, EndOfMediaLoopsByRewindingOrPausesOnTheLastFrame) {
   }
 }
 
+// After the loop's rewind, a graph that reads its stop time gives way to the time of the frame
+// the renderer shows; a reading before the stop, or a player that never rewound, keeps the
+// graph's own, and so does a renderer that cannot tell.
+TEST_F(FakeGraphTest, AfterTheLoopsRewindAReadingAtTheStopIsTheShownFramesTime) {
+  const Log atStop = {"get_CurrentPosition", "get_StopTime", "FindFilterByName Video Renderer",
+                      "GetCurrentPosition"};
+  struct Case {
+    const char* name;
+    bool rewound;
+    double graphReads;
+    HRESULT shownResult;
+    Log expected;
+    double position;
+  } cases[] = {
+      {"never rewound", false, 3.93, S_OK, {"get_CurrentPosition"}, 3.93},
+      {"before the stop", true, 1.5, S_OK, {"get_CurrentPosition", "get_StopTime"}, 1.5},
+      {"at the stop", true, 3.93, S_OK, atStop, 1.25},
+      {"renderer cannot tell", true, 3.93, E_FAIL, atStop, 3.93},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player.settings.pausedAtStart = 0;
+    player.settings.loop = 1;
+    OpenAndForget();
+    FakeGraph& graph = factory.last();
+    Filter* renderer = nullptr;
+    for (Filter* filter : graph.added)
+      if (filter->name == "Video Renderer") renderer = filter;
+    ASSERT_NE(renderer, nullptr);
+    renderer->seeking.calls = &calls();
+    renderer->seeking.shown = 12500000;  // 1.25 s in 100 ns units
+    renderer->seeking.shownResult = c.shownResult;
+    if (c.rewound) {
+      graph.eventQueue = {EC_COMPLETE};
+      player.PollEvents();
+    }
+    graph.positionSeconds = c.graphReads;
+    calls().clear();
+    EXPECT_DOUBLE_EQ(player.GetPosition(), c.position);
+    EXPECT_THAT(calls(), ElementsAreArray(c.expected));
+    EXPECT_EQ(renderer->seeking.refs, 0);
+  }
+  // A new graph starts without the rewind.
+  OpenAndForget();
+  factory.last().positionSeconds = 3.93;
+  EXPECT_EQ(player.GetPosition(), 3.93);
+  EXPECT_THAT(calls(), ElementsAre("get_CurrentPosition"));
+}
+
 TEST_F(FakeGraphTest, PollEventsDrainsOtherEventsButHandlesOneEndPerCall) {
   player.settings.pausedAtStart = 0;
   player.settings.loop = 1;

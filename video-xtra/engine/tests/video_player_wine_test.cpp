@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -245,8 +246,8 @@ TEST_F(RealGraphTest, TransportSeeksChangesRateAndPauses) {
 }
 
 // Counts the end-of-media events the player takes from the graph's queue; everything else goes
-// straight through. Wine reports the end position after a rewind until the next Run, so the
-// ends, not the position, show that a looping player keeps playing.
+// straight through. Wine's graph reports its stop time after a rewind until it is stopped, so
+// the ends, not the graph's position, show that a looping player keeps playing.
 class CountingEvents : public test::IMediaEventExForward {
 public:
   using IMediaEventExForward::IMediaEventExForward;
@@ -299,6 +300,60 @@ TEST_F(RealGraphTest, ALoopingPlayerRewindsAtEveryEndAndKeepsPlaying) {
   const bool looped = PlayUntil([&] { return counting->ends >= 3; }, 12000);
   EXPECT_TRUE(looped) << "ends seen: " << counting->ends;
   EXPECT_EQ(player.state(), VideoPlayer::Playing);
+}
+
+// After the loop's rewind the position runs from the start again, for the sprite's time
+// properties and for a capture, which builds its own graph at that position: a capture at the
+// end of the clip would show no frame. Wine's graph goes on reading its stop time after that
+// rewind, even across a Pause and a Run; the player reads the shown frame's time instead.
+TEST_F(RealGraphTest, AfterTheLoopsRewindThePositionRunsFromTheStartAndCapturesAFrame) {
+  win::ComPtr<CountingEvents> counting;
+  factory.wrap = [&counting](IGraphBuilder* graph) -> IGraphBuilder* {
+    win::ComPtr<IMediaEventEx> events;
+    graph->QueryInterface(dshow_ids::kIidMediaEventEx, events.put_void());
+    counting = win::ComPtr<CountingEvents>::Adopt(new CountingEvents(events.get()));
+    return new GraphWithEvents(graph, counting.get());
+  };
+  player.settings.loop = 1;
+  player.settings.pausedAtStart = 0;
+  Open("video.mpg");  // video only: see ALoopingPlayerRewindsAtEveryEndAndKeepsPlaying
+  ASSERT_EQ(player.state(), VideoPlayer::Playing);
+  ASSERT_TRUE(counting);
+  const double duration = player.duration();
+  ASSERT_GT(duration, 1.5);
+  ASSERT_TRUE(PlayUntil([&] { return counting->ends >= 1; }, 8000)) << "no end of the media";
+  PlayUntil([] { return false; }, 800);  // played on for a while, well before the next end
+  ASSERT_EQ(counting->ends, 1);
+  const double playing = player.GetPosition();
+  EXPECT_GT(playing, 0.2);
+  EXPECT_LT(playing, duration - 0.5);
+
+  player.Pause();
+  ASSERT_EQ(player.state(), VideoPlayer::Paused);
+  const double paused = player.GetPosition();
+  EXPECT_GE(paused, playing - 0.05);
+  EXPECT_LT(paused, duration - 0.5);
+  {
+    const HGLOBAL block = player.CaptureFrame();
+    ASSERT_NE(block, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
+    const size_t pixelBytes = size_t(header->biWidth) * 3 * size_t(header->biHeight);
+    ASSERT_GT(pixelBytes, 0u);
+    const size_t lit = std::count_if(bytes + 40, bytes + 40 + pixelBytes,
+                                     [](uint8_t b) { return b > 64; });
+    GlobalFree(block);
+    EXPECT_GT(lit, pixelBytes / 4) << "a black capture: " << lit << " of " << pixelBytes;
+  }
+
+  player.Play();
+  ASSERT_EQ(player.state(), VideoPlayer::Playing);
+  PlayUntil([] { return false; }, 400);
+  const double resumed = player.GetPosition();
+  EXPECT_GT(resumed, paused);
+  EXPECT_LT(resumed, duration - 0.2);
+  std::printf("loop.position of %.3f s: playing %.3f, paused %.3f, resumed %.3f\n", duration,
+              playing, paused, resumed);
 }
 
 // The end of a non-looping medium pauses and then seeks to where it stands. Wine's graph
