@@ -6,12 +6,13 @@ set(KX_CAPTURE_CORE_SOURCES
   ${KX_CAPTURE_DIR}/scale_bilinear.cpp
   ${KX_CAPTURE_DIR}/scale_bilinear_mapping.cpp
   ${KX_CAPTURE_DIR}/scale_bilinear_vector.cpp
+  ${KX_CAPTURE_DIR}/scale_bilinear_ssse3.cpp
   ${KX_CAPTURE_DIR}/source_image.cpp
   ${KX_CAPTURE_DIR}/result_block.cpp)
 
 add_library(kx_capture_core STATIC ${KX_CAPTURE_CORE_SOURCES})
 kx_build_for_speed(${KX_CAPTURE_DIR}/scale_bilinear.cpp ${KX_CAPTURE_DIR}/scale_bilinear_mapping.cpp
-  ${KX_CAPTURE_DIR}/scale_bilinear_vector.cpp)
+  ${KX_CAPTURE_DIR}/scale_bilinear_vector.cpp ${KX_CAPTURE_DIR}/scale_bilinear_ssse3.cpp)
 target_include_directories(kx_capture_core PUBLIC ${KX_CAPTURE_DIR})
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|i[3-6]86)$")
   # The scaler's weights come from single- and double-precision steps; x87 would keep

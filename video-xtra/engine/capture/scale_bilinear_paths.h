@@ -1,7 +1,8 @@
 #pragma once
-// Inside the frame scaler: the mapping both ways of blending share, the plain way (every
-// product a read of productTable) and the vector way (SSE2 multiplies). ScaleBilinear24
-// checks its arguments and picks one; tests compare the two directly.
+// Inside the frame scaler: the mapping every way of blending shares, the plain way (every
+// product a read of productTable) and the vector ways (SSE2 multiplies; SSSE3 shuffles where
+// they pay). ScaleBilinear24 checks its arguments and picks one; tests and the benchmark
+// call each directly.
 #include <cstdint>
 #include <vector>
 
@@ -30,5 +31,19 @@ bool ScaleBilinear24Plain(const uint8_t* source, int32_t sourceWidth, int32_t so
 bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
                            int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
                            int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
+
+// The SSE2 way with SSSE3 blends where they exist (a reduction by two both ways); declines
+// like the SSE2 way, and also on a processor without SSSE3.
+bool ScaleBilinear24Ssse3(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+                          int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
+                          int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
+
+// Whether this processor runs SSSE3 (never off x86). Asked once, then remembered.
+bool ProcessorHasSsse3();
+
+// One destination row of a reduction by two both ways, every weight 128: pixel k from
+// pixels 2k and 2k + 1 of both source rows (each at least 6 * destWidth bytes). SSSE3 only.
+void HalveRowSsse3(const uint8_t* nearRow, const uint8_t* farRow, uint8_t* out,
+                   int32_t destWidth);
 
 }  // namespace kx::engine::capture

@@ -371,11 +371,49 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
   return true;
 }
 
+// A reduction by two both ways (every column k on source pixels 2k and 2k + 1, every weight
+// 128) goes row by row through the SSSE3 halving; anything else the SSE2 way.
+bool ScaleBilinear24Ssse3(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+                          int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
+                          int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {
+  if (!ProcessorHasSsse3()) return false;
+  std::vector<ScaleSample> columnSamples, rowSamples;
+  try {
+    columnSamples.resize(static_cast<size_t>(destWidth));
+    rowSamples.resize(static_cast<size_t>(destHeight));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  bool halving = int64_t{2} * destWidth <= sourceWidth;
+  if (halving) {
+    ColumnSamples(sourceWidth, destWidth, columnSamples.data());
+    RowSamples(sourceHeight, destHeight, rowSamples.data());
+    for (size_t k = 0; halving && k < columnSamples.size(); ++k)
+      halving = columnSamples[k].index == static_cast<int64_t>(2 * k) && columnSamples[k].weight == 128;
+    for (size_t j = 0; halving && j < rowSamples.size(); ++j) halving = rowSamples[j].weight == 128;
+  }
+  if (!halving)
+    return ScaleBilinear24Vector(source, sourceWidth, sourceHeight, sourceRowBytes, dest,
+                                 destWidth, destHeight, destRowBytes, productTable);
+  if (!RowHoldsProducts(productTable + 128 * 256, 128)) return false;
+  for (size_t j = 0; j < rowSamples.size(); ++j) {
+    const int64_t nearIndex = rowSamples[j].index;
+    const int64_t farIndex = nearIndex + 1 < sourceHeight ? nearIndex + 1 : nearIndex;
+    HalveRowSsse3(source + nearIndex * sourceRowBytes, source + farIndex * sourceRowBytes,
+                  dest + static_cast<int64_t>(j) * destRowBytes, destWidth);
+  }
+  return true;
+}
+
 #else
 
 // Not an x86 build: every blend reads the table.
 bool ScaleBilinear24Vector(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t, int32_t,
                            int32_t, const int32_t*) {
+  return false;
+}
+bool ScaleBilinear24Ssse3(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t, int32_t,
+                          int32_t, const int32_t*) {
   return false;
 }
 

@@ -1,0 +1,125 @@
+// The scaler's SSSE3 blends. Only the functions marked for SSSE3 use its instructions, and
+// the scaler calls them only on a processor that has them; everything else in this file
+// (and in the deliverable) stays within SSE2. No inline function of a shared header is used
+// here: a copy compiled for SSSE3 could stand in for everyone's at link time.
+#include <cstddef>
+#include <cstdint>
+
+#include "scale_bilinear_paths.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#include <tmmintrin.h>
+#define KX_SCALE_SSSE3 1
+#define KX_SSSE3 [[gnu::target("ssse3")]]
+#endif
+
+namespace kx::engine::capture {
+
+#if KX_SCALE_SSSE3
+namespace {
+
+// A destination group of a halving: 16 pixels, 48 bytes, from 96 bytes of each source row.
+constexpr int32_t kHalvingGroupPixels = 16;
+
+// Shuffle controls that gather the first three of every six bytes (pixel 2k of each pair):
+// destination vector v is the union, over source vectors s, of s shuffled by kPick[v][s].
+struct PickMasks {
+  alignas(16) uint8_t bytes[3][6][16];
+};
+constexpr PickMasks MakePickMasks() {
+  PickMasks m{};
+  for (int v = 0; v < 3; ++v)
+    for (int s = 0; s < 6; ++s)
+      for (int i = 0; i < 16; ++i) {
+        const int out = 16 * v + i;
+        const int from = 6 * (out / 3) + out % 3;
+        m.bytes[v][s][i] = static_cast<uint8_t>(from / 16 == s ? from % 16 : 0x80);
+      }
+  return m;
+}
+constexpr PickMasks kPick = MakePickMasks();
+
+KX_SSSE3 inline __m128i Pick(__m128i v, int out, int from) {
+  return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick.bytes[out][from])));
+}
+
+KX_SSSE3 inline __m128i Load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// The complement of the result at every byte n of one 16-byte block i of the group's 96
+// source bytes, as if n were a destination pixel's first byte: both horizontal halves and
+// their vertical half, each the rounding-up average of complements. Bytes 13 to 15 of the
+// last block would pair a pixel with the next group's: no destination byte takes them, and
+// reading them would pass the row's end, so that block's Q bytes come from a shift instead.
+KX_SSSE3 inline __m128i Block(const uint8_t* nearRow, const uint8_t* farRow, int i) {
+  const __m128i ones = _mm_set1_epi8(-1);
+  const __m128i p = _mm_xor_si128(Load(nearRow + 16 * i), ones);
+  const __m128i r = _mm_xor_si128(Load(farRow + 16 * i), ones);
+  const __m128i q = i < 5 ? _mm_xor_si128(Load(nearRow + 16 * i + 3), ones) : _mm_srli_si128(p, 3);
+  const __m128i s = i < 5 ? _mm_xor_si128(Load(farRow + 16 * i + 3), ones) : _mm_srli_si128(r, 3);
+  return _mm_avg_epu8(_mm_avg_epu8(p, q), _mm_avg_epu8(r, s));
+}
+
+KX_SSSE3 inline void Store(uint8_t* to, __m128i complemented) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_xor_si128(complemented, _mm_set1_epi8(-1)));
+}
+
+// One group: the blocks in order, each destination vector stored as soon as its blocks are
+// there (few live registers: the 32-bit build has eight).
+KX_SSSE3 inline void HalveGroup(const uint8_t* nearRow, const uint8_t* farRow, uint8_t* out) {
+  const __m128i a0 = Block(nearRow, farRow, 0), a1 = Block(nearRow, farRow, 1);
+  Store(out, _mm_or_si128(Pick(a0, 0, 0), Pick(a1, 0, 1)));
+  const __m128i a2 = Block(nearRow, farRow, 2), a3 = Block(nearRow, farRow, 3);
+  Store(out + 16, _mm_or_si128(_mm_or_si128(Pick(a1, 1, 1), Pick(a2, 1, 2)), Pick(a3, 1, 3)));
+  const __m128i a4 = Block(nearRow, farRow, 4), a5 = Block(nearRow, farRow, 5);
+  Store(out + 32, _mm_or_si128(_mm_or_si128(Pick(a3, 2, 3), Pick(a4, 2, 4)), Pick(a5, 2, 5)));
+}
+
+}  // namespace
+
+bool ProcessorHasSsse3() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0;
+  }();
+  return has;
+}
+
+// Every weight 128: each destination byte is ((P + Q) >> 1 + (R + S) >> 1) >> 1 of the
+// bytes of source pixels 2k and 2k + 1 on both rows. The rounding-up average of
+// complements is the complement of the rounding-down one, so the bytes stay complemented
+// through both averages and are complemented back once, after the gather. Averaging every
+// byte and gathering half of them costs less than gathering the pixels first.
+KX_SSSE3 void HalveRowSsse3(const uint8_t* nearRow, const uint8_t* farRow, uint8_t* out,
+                            int32_t destWidth) {
+  auto scalarPixels = [&](int32_t from, int32_t to) {
+    for (int32_t n = 3 * from; n < 3 * to; ++n) {
+      const int32_t s = 2 * n - n % 3;
+      const int32_t nearHalf = (nearRow[s] + nearRow[s + 3]) >> 1;
+      const int32_t farHalf = (farRow[s] + farRow[s + 3]) >> 1;
+      out[n] = static_cast<uint8_t>((nearHalf + farHalf) >> 1);
+    }
+  };
+  if (destWidth < kHalvingGroupPixels) {
+    scalarPixels(0, destWidth);
+    return;
+  }
+  // The last group overlaps the one before (the same bytes again) and ends at the row's end.
+  for (int32_t k = 0;; k += kHalvingGroupPixels) {
+    if (k > destWidth - kHalvingGroupPixels) k = destWidth - kHalvingGroupPixels;
+    HalveGroup(nearRow + 6 * static_cast<ptrdiff_t>(k), farRow + 6 * static_cast<ptrdiff_t>(k),
+               out + 3 * static_cast<ptrdiff_t>(k));
+    if (k == destWidth - kHalvingGroupPixels) break;
+  }
+}
+
+#else
+
+bool ProcessorHasSsse3() { return false; }
+void HalveRowSsse3(const uint8_t*, const uint8_t*, uint8_t*, int32_t) {}
+
+#endif
+
+}  // namespace kx::engine::capture
