@@ -3,6 +3,7 @@
 // product a read of productTable) and the vector ways (SSE2 multiplies; SSSE3 shuffles where
 // they pay). ScaleBilinear24 checks its arguments and picks one; tests and the benchmark
 // call each directly.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,5 +46,13 @@ bool ProcessorHasSsse3();
 // pixels 2k and 2k + 1 of both source rows (each at least 6 * destWidth bytes). SSSE3 only.
 void HalveRowSsse3(const uint8_t* nearRow, const uint8_t* farRow, uint8_t* out,
                    int32_t destWidth);
+
+// The first pixels (a multiple of 4) of a destination row blended from two source rows, the
+// horizontal blends kept in registers. offsets[k]: byte offset of pixel k's P, an 8-byte
+// load there inside the row; weightPairs, 8 bytes a pixel: 256 - w, w three times, then 0, 0.
+// Stores 16 bytes for every 4 pixels (4 past them): the caller leaves room. SSSE3 only.
+void BlendTwoRowsSsse3(const uint8_t* nearSource, const uint8_t* farSource,
+                       const int32_t* offsets, const uint8_t* weightPairs, size_t pixels,
+                       int32_t rowWeight, uint8_t* out);
 
 }  // namespace kx::engine::capture

@@ -77,7 +77,47 @@ KX_SSSE3 inline void HalveGroup(const uint8_t* nearRow, const uint8_t* farRow, u
   Store(out + 32, _mm_or_si128(_mm_or_si128(Pick(a3, 2, 3), Pick(a4, 2, 4)), Pick(a5, 2, 5)));
 }
 
+// The P and Q of two destination pixels (8-byte loads at their P: P in bytes 0 to 2, Q in
+// 3 to 5), as (P - 128, Q - 128) signed byte pairs for each colour, then a zero pair.
+KX_SSSE3 inline __m128i PairsOfTwo(const uint8_t* row, const int32_t* offset) {
+  const __m128i pair = _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 8, 11, 9, 12, 10, 13, -1, -1);
+  const __m128i loads =
+      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[0])),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[1])));
+  return _mm_xor_si128(_mm_shuffle_epi8(loads, pair), _mm_set1_epi8(-128));
+}
+
 }  // namespace
+
+// The horizontal blend of a pair is (256 - w) * (P - 128) + w * (Q - 128), the sum less
+// 32 768: one unsigned-by-signed multiply-add, within -32 768..32 512 and so never
+// saturated. Its high byte, as a signed byte, is the blended value less 128. Two of them
+// side by side make the vertical pair, and the same multiply-add blends it; the result's
+// high byte, its top bit flipped, is the destination byte.
+KX_SSSE3 void BlendTwoRowsSsse3(const uint8_t* nearSource, const uint8_t* farSource,
+                                const int32_t* offsets, const uint8_t* weightPairs,
+                                size_t pixels, int32_t rowWeight, uint8_t* out) {
+  const __m128i rowPairs = _mm_set1_epi16(static_cast<int16_t>(rowWeight << 8 | (256 - rowWeight)));
+  const __m128i highBytes = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m128i firstTwo = _mm_setr_epi8(1, 3, 5, 9, 11, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i nextTwo = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 1, 3, 5, 9, 11, 13, -1, -1, -1, -1);
+  for (size_t k = 0; k < pixels; k += 4) {
+    __m128i blended[2];
+    for (int half = 0; half < 2; ++half) {
+      const int32_t* offset = offsets + k + 2 * half;
+      const __m128i weights =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(weightPairs + 8 * (k + 2 * half)));
+      const __m128i nearSums = _mm_maddubs_epi16(weights, PairsOfTwo(nearSource, offset));
+      const __m128i farSums = _mm_maddubs_epi16(weights, PairsOfTwo(farSource, offset));
+      const __m128i vertical =
+          _mm_or_si128(_mm_srli_epi16(nearSums, 8), _mm_and_si128(farSums, highBytes));
+      blended[half] = _mm_maddubs_epi16(rowPairs, vertical);
+    }
+    const __m128i bytes =
+        _mm_or_si128(_mm_shuffle_epi8(blended[0], firstTwo), _mm_shuffle_epi8(blended[1], nextTwo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * k), _mm_xor_si128(bytes, _mm_set1_epi8(-128)));
+  }
+}
 
 bool ProcessorHasSsse3() {
   static const bool has = [] {
@@ -119,6 +159,8 @@ KX_SSSE3 void HalveRowSsse3(const uint8_t* nearRow, const uint8_t* farRow, uint8
 
 bool ProcessorHasSsse3() { return false; }
 void HalveRowSsse3(const uint8_t*, const uint8_t*, uint8_t*, int32_t) {}
+void BlendTwoRowsSsse3(const uint8_t*, const uint8_t*, const int32_t*, const uint8_t*, size_t,
+                       int32_t, uint8_t*) {}
 
 #endif
 
