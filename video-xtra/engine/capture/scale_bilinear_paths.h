@@ -55,4 +55,15 @@ void BlendTwoRowsSsse3(const uint8_t* nearSource, const uint8_t* farSource,
                        const int32_t* offsets, const uint8_t* weightPairs, size_t pixels,
                        int32_t rowWeight, uint8_t* out);
 
+// Kept rows for the vertical blends: one source row's horizontal blends (pixels a multiple
+// of 4, loads as above), each stored less 128 as a signed byte, with 4 bytes stored past
+// them. Then the vertical blend of two kept rows into bytes of one or two destination rows,
+// writing nothing past them. SSSE3 only.
+void BlendRowSsse3(const uint8_t* row, const int32_t* offsets, const uint8_t* weightPairs,
+                   size_t pixels, uint8_t* out);
+void BlendRowsSsse3(const uint8_t* nearRow, const uint8_t* farRow, int32_t weight, uint8_t* out,
+                    size_t bytes);
+void BlendRowPairSsse3(const uint8_t* nearRow, const uint8_t* farRow, int32_t weight1,
+                       uint8_t* out1, int32_t weight2, uint8_t* out2, size_t bytes);
+
 }  // namespace kx::engine::capture

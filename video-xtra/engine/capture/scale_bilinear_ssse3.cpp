@@ -119,6 +119,82 @@ KX_SSSE3 void BlendTwoRowsSsse3(const uint8_t* nearSource, const uint8_t* farSou
   }
 }
 
+// One source row's horizontal blends, each stored as its value less 128 (a signed byte):
+// the vertical blends below take them so.
+KX_SSSE3 void BlendRowSsse3(const uint8_t* row, const int32_t* offsets, const uint8_t* weightPairs,
+                            size_t pixels, uint8_t* out) {
+  const __m128i firstTwo = _mm_setr_epi8(1, 3, 5, 9, 11, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i nextTwo = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 1, 3, 5, 9, 11, 13, -1, -1, -1, -1);
+  for (size_t k = 0; k < pixels; k += 4) {
+    const __m128i first = _mm_maddubs_epi16(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weightPairs + 8 * k)), PairsOfTwo(row, offsets + k));
+    const __m128i next = _mm_maddubs_epi16(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weightPairs + 8 * k + 16)),
+        PairsOfTwo(row, offsets + k + 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * k),
+                     _mm_or_si128(_mm_shuffle_epi8(first, firstTwo), _mm_shuffle_epi8(next, nextTwo)));
+  }
+}
+
+namespace {
+
+// Sixteen vertical blends of rows kept by BlendRowSsse3, as destination bytes.
+KX_SSSE3 inline __m128i Vertical16(__m128i nearValues, __m128i farValues, __m128i rowPairs) {
+  const __m128i low = _mm_maddubs_epi16(rowPairs, _mm_unpacklo_epi8(nearValues, farValues));
+  const __m128i high = _mm_maddubs_epi16(rowPairs, _mm_unpackhi_epi8(nearValues, farValues));
+  return _mm_xor_si128(_mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)),
+                       _mm_set1_epi8(-128));
+}
+
+KX_SSSE3 inline __m128i RowPairs(int32_t weight) {
+  return _mm_set1_epi16(static_cast<int16_t>(weight << 8 | (256 - weight)));
+}
+
+}  // namespace
+
+// A row of 16 bytes or more ends with a block that overlaps the one before (the same bytes
+// again), so that nothing past the row is written; a shorter one goes through a buffer.
+KX_SSSE3 void BlendRowsSsse3(const uint8_t* nearRow, const uint8_t* farRow, int32_t weight,
+                             uint8_t* out, size_t bytes) {
+  const __m128i w = RowPairs(weight);
+  if (bytes < 16) {
+    alignas(16) uint8_t block[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(block), Vertical16(Load(nearRow), Load(farRow), w));
+    for (size_t n = 0; n < bytes; ++n) out[n] = block[n];
+    return;
+  }
+  size_t n = 0;
+  for (; n + 16 <= bytes; n += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), Vertical16(Load(nearRow + n), Load(farRow + n), w));
+  if (n < bytes)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + bytes - 16),
+                     Vertical16(Load(nearRow + bytes - 16), Load(farRow + bytes - 16), w));
+}
+
+// Two destination rows between the same kept rows, with their own weights; ends the same way.
+KX_SSSE3 void BlendRowPairSsse3(const uint8_t* nearRow, const uint8_t* farRow, int32_t weight1,
+                                uint8_t* out1, int32_t weight2, uint8_t* out2, size_t bytes) {
+  const __m128i w1 = RowPairs(weight1), w2 = RowPairs(weight2);
+  if (bytes < 16) {
+    alignas(16) uint8_t block1[16], block2[16];
+    const __m128i a = Load(nearRow), b = Load(farRow);
+    _mm_store_si128(reinterpret_cast<__m128i*>(block1), Vertical16(a, b, w1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(block2), Vertical16(a, b, w2));
+    for (size_t n = 0; n < bytes; ++n) {
+      out1[n] = block1[n];
+      out2[n] = block2[n];
+    }
+    return;
+  }
+  for (size_t n = 0;; n += 16) {
+    if (n + 16 > bytes) n = bytes - 16;
+    const __m128i a = Load(nearRow + n), b = Load(farRow + n);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + n), Vertical16(a, b, w1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out2 + n), Vertical16(a, b, w2));
+    if (n + 16 == bytes) break;
+  }
+}
+
 bool ProcessorHasSsse3() {
   static const bool has = [] {
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -161,6 +237,10 @@ bool ProcessorHasSsse3() { return false; }
 void HalveRowSsse3(const uint8_t*, const uint8_t*, uint8_t*, int32_t) {}
 void BlendTwoRowsSsse3(const uint8_t*, const uint8_t*, const int32_t*, const uint8_t*, size_t,
                        int32_t, uint8_t*) {}
+void BlendRowSsse3(const uint8_t*, const int32_t*, const uint8_t*, size_t, uint8_t*) {}
+void BlendRowsSsse3(const uint8_t*, const uint8_t*, int32_t, uint8_t*, size_t) {}
+void BlendRowPairSsse3(const uint8_t*, const uint8_t*, int32_t, uint8_t*, int32_t, uint8_t*,
+                       size_t) {}
 
 #endif
 

@@ -348,8 +348,17 @@ bool ScaleVector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeigh
     // Replace the slot holding the lower row: rows only move forward.
     const int s = slotRow[0] < slotRow[1] ? 0 : 1;
     const uint8_t* from = source + row * sourceRowBytes;
-    halves ? BlendRow<true>(from, columns, endCopies, slot[s])
-           : BlendRow<false>(from, columns, endCopies, slot[s]);
+    if (ssse3) {
+      // Kept less 128, as the SSSE3 vertical blends take them.
+      const size_t inRow = columns.rowPixels;
+      BlendRowSsse3(from, columns.offsets.data(), columns.weightPairs.data(), inRow, slot[s]);
+      BlendRowSsse3(CopyEnd(from, columns, endCopies), columns.offsets.data() + inRow,
+                    columns.weightPairs.data() + 8 * inRow, columns.groupedPixels - inRow,
+                    slot[s] + 3 * inRow);
+    } else {
+      halves ? BlendRow<true>(from, columns, endCopies, slot[s])
+             : BlendRow<false>(from, columns, endCopies, slot[s]);
+    }
     slotRow[s] = row;
     return slot[s];
   };
@@ -381,11 +390,11 @@ bool ScaleVector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeigh
     const uint8_t* farRow = blended(farIndex);
     if (j + 1 < rowSamples.size() && rowSamples[j + 1].index == r.index) {
       // An enlargement: the next destination row lies between the same source rows.
-      BlendRowPair(nearRow, farRow, r.weight, out, rowSamples[j + 1].weight, out + destRowBytes,
-                   bytes);
+      (ssse3 ? BlendRowPairSsse3 : BlendRowPair)(nearRow, farRow, r.weight, out,
+                                                 rowSamples[j + 1].weight, out + destRowBytes, bytes);
       ++j;
     } else {
-      BlendRows(nearRow, farRow, r.weight, out, bytes);
+      (ssse3 ? BlendRowsSsse3 : BlendRows)(nearRow, farRow, r.weight, out, bytes);
     }
   }
   return true;
