@@ -192,7 +192,8 @@ std::vector<Contender> Contenders(const Job& job, Buffers& b) {
 
 }  // namespace
 
-int main() {
+// An argument keeps only the sizes whose name holds it ("720x576").
+int main(int argc, char** argv) {
 #if KX_SCALE_BENCH_PEERS
   cv::setNumThreads(1);
   std::printf("capture.scale: one thread; OpenCV %s, libyuv %d, libswscale %u.%u.%u\n",
@@ -202,6 +203,7 @@ int main() {
   std::printf("capture.scale: one thread; ours against the table reads and memcpy\n");
 #endif
   for (const Job& job : kJobs) {
+    if (argc > 1 && job.name().find(argv[1]) == std::string::npos) continue;
     Buffers buffers(job);
     std::vector<Contender> contenders = Contenders(job, buffers);
     Measure(contenders);
