@@ -4,9 +4,11 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 WIN32_DIR := build/win32
 NATIVE_DIR := build/native
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
 SESSION := tools/wine-session.sh
 
-.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool bench clean
+.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool bench fuzz clean
 
 all: win32
 
@@ -18,6 +20,9 @@ $(WIN32_DIR)/build.ninja: | bootstrap
 
 $(NATIVE_DIR)/build.ninja: | bootstrap
 	cmake --preset native >/dev/null
+
+$(FUZZ_DIR)/build.ninja: | bootstrap
+	cmake --preset fuzz >/dev/null
 
 win32: bootstrap $(WIN32_DIR)/build.ninja
 	cmake --build $(WIN32_DIR) -j $(JOBS)
@@ -55,6 +60,11 @@ run: win32
 bench: native win32
 	@tools/run-benches.sh $(NATIVE_DIR)
 	@$(SESSION) $(WIN32_DIR)/wine -- tools/run-benches.sh $(WIN32_DIR)
+
+# Every fuzz target for FUZZ_SECONDS (all side by side), with clang's libFuzzer.
+fuzz: bootstrap $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	tools/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -20,15 +20,17 @@ extern const char kMessageTable[];
 enum : int32_t { kSelectorNew = 0, kSelectorSetApplicationName = 1 };
 
 // The scripting class's instance.
+struct HeldName;
 struct ScriptingObject {
   InstanceHeader header;
-  HostValues* values;  // taken at creation; null when the host has none
-  void* mutexHandle;   // the claimed name, or null
+  HostValues* values;   // taken at creation; null when the host has none
+  void* mutexHandle;    // the latest call's claim, or null
+  HeldName* heldNames;  // every handle claimed, newest first: all stay open until destroy
 };
 #if defined(__i386__)
 static_assert(offsetof(ScriptingObject, values) == 24 && offsetof(ScriptingObject, mutexHandle) == 28,
               "the fields follow the 24-byte header");
-static_assert(sizeof(ScriptingObject) == 32, "");
+static_assert(sizeof(ScriptingObject) == 36, "");
 #endif
 
 // The name buffer: 261 bytes, of which the host may fill 260 (zero included).

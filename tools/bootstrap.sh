@@ -11,6 +11,7 @@ packages=(
   gstreamer1.0-plugins-bad:i386 gstreamer1.0-plugins-ugly:i386 gstreamer1.0-libav:i386
   ffmpeg imagemagick xorriso libswscale-dev python3 file
   libopencv-imgproc-dev libyuv-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -32,29 +32,34 @@ struct ScriptingObjectRun {
   }
 };
 
-TEST(KxcommNames, EachHandleIsClosedExactlyOnce) {
+TEST(KxcommNames, EveryHandleClaimedIsClosedExactlyOnceAtDestroy) {
   struct Case {
     std::vector<const char*> names;  // SetApplicationName calls, in order
+    std::vector<int32_t> results;    // their Lingo results
     std::vector<std::string> log;    // claims and closes up to and including destroy
   };
   const Case cases[] = {
-      {{}, {}},  // never claimed: destroy closes nothing
-      {{"a"}, {"claim a", "close a"}},
-      {{"a", "a"}, {"claim a", "close a", "claim a", "close a"}},
-      {{"a", "b"}, {"claim a", "close a", "claim b", "close b"}},
-      {{"held", "a"}, {"claim held", "claim a", "close a"}},  // nothing to close after -1
-      {{"a", "held"}, {"claim a", "close a", "claim held"}},
+      {{}, {}, {}},  // never claimed: destroy closes nothing
+      {{"a"}, {0}, {"claim a", "close a"}},
+      {{"a", "a"}, {0, -1}, {"claim a", "claim a", "close a"}},
+      {{"a", "b"}, {0, 0}, {"claim a", "claim b", "close b", "close a"}},
+      {{"held", "a"}, {-1, 0}, {"claim held", "claim a", "close a"}},
+      {{"a", "held"}, {0, -1}, {"claim a", "claim held", "close a"}},
+      {{"a", "b", "a", "c"}, {0, 0, -1, 0}, {"claim a", "claim b", "claim a", "claim c",
+                                             "close c", "close b", "close a"}},
   };
   for (const Case& c : cases) {
     ++Names().holders["held"];
     {
       ScriptingObjectRun run;
-      for (const char* name : c.names)
-        EXPECT_EQ(run.SetName(name), std::string(name) == "held" ? -1 : 0) << name;
+      for (size_t i = 0; i < c.names.size(); ++i)
+        EXPECT_EQ(run.SetName(c.names[i]), c.results[i]) << c.names[i];
       kx::DestroyScriptingObject(run.object);
       EXPECT_EQ(run.object->mutexHandle, nullptr);
+      EXPECT_EQ(run.object->heldNames, nullptr);
       EXPECT_EQ(run.object->values, nullptr);
       EXPECT_EQ(Names().log, c.log);
+      EXPECT_TRUE(run.host.allocator.live.empty());
     }
     --Names().holders["held"];
     for (const auto& holder : Names().holders) EXPECT_EQ(holder.second, 0) << holder.first;

@@ -147,7 +147,7 @@ TEST_F(KxcommTest, ClassFormsAndRefusals) {
   }
 #if defined(__i386__)
   EXPECT_EQ(sizeof(InstanceHeader), 24u);
-  EXPECT_EQ(sizeof(kx::ScriptingObject), 32u);
+  EXPECT_EQ(sizeof(kx::ScriptingObject), 36u);
 #endif
   int arguments[3] = {1, 2, 3};
   EXPECT_EQ(Module().getClassObject(&arguments[0], &arguments[1], &arguments[2]),
@@ -284,14 +284,15 @@ TEST_F(KxcommTest, FreeNameIsClaimedUntilTheObjectIsDestroyed) {
   EXPECT_TRUE(LingoResult(outcome, 0));
   EXPECT_NE(object.fields().mutexHandle, nullptr);
   EXPECT_TRUE(NameExists(name.c_str()));
-  // One 261-byte buffer, filled to a limit of 260, given back.
-  ASSERT_EQ(host.allocator.requests.size(), requestsBefore + 1);
-  EXPECT_EQ(host.allocator.requests.back(), 261u);
+  // One 261-byte buffer, filled to a limit of 260, given back; one block keeps the handle.
+  ASSERT_EQ(host.allocator.requests.size(), requestsBefore + 2);
+  EXPECT_EQ(host.allocator.requests[requestsBefore], 261u);
   EXPECT_EQ(host.values.limits, std::vector<int32_t>{260});
-  EXPECT_EQ(host.allocator.live.size(), 1u);  // the interface object alone
+  EXPECT_EQ(host.allocator.live.size(), 2u);  // the interface object and the held name
 
   object.Destroy();
   EXPECT_FALSE(NameExists(name.c_str()));
+  EXPECT_TRUE(host.allocator.live.empty());
 }
 
 TEST_F(KxcommTest, NameHeldElsewhereGivesMinusOneAndKeepsNothing) {
@@ -334,9 +335,9 @@ TEST_F(KxcommTest, UnconvertibleArgumentFailsTowardTheHostAndKeepsTheHeldName) {
   EXPECT_FALSE(NameExists(name.c_str()));
 }
 
-// A later call replaces the object's claim: the earlier handle is closed first, so no
-// name stays taken by a handle the object no longer knows.
-TEST_F(KxcommTest, SecondCallReplacesTheEarlierClaim) {
+// Every name the object claimed stays claimed until it is destroyed, whatever later calls
+// give: the same name again and a name in use are refused, and a fresh one is added.
+TEST_F(KxcommTest, EveryClaimedNameIsHeldUntilTheObjectIsDestroyed) {
   const std::string first = TestName("_1"), second = TestName("_2"), taken = TestName("_3");
   struct Step {
     const std::string* name;
@@ -344,11 +345,11 @@ TEST_F(KxcommTest, SecondCallReplacesTheEarlierClaim) {
     std::vector<const std::string*> held, free;
   };
   const Step steps[] = {
-      {&first, 0, {&first}, {}},
-      {&first, 0, {&first}, {}},                  // the same name again: still ours
-      {&second, 0, {&second}, {&first}},          // another name: the first one given up
-      {&taken, -1, {&taken}, {&first, &second}},  // refused: nothing held by the object
       {&first, 0, {&first}, {&second}},
+      {&first, -1, {&first}, {&second}},  // the same name again: in use by this object
+      {&second, 0, {&first, &second}, {}},
+      {&taken, -1, {&first, &second, &taken}, {}},  // refused: nothing given up
+      {&first, -1, {&first, &second}, {}},
   };
   void* holder = HoldElsewhere(taken.c_str());
   Hosted object(host, kScriptingClassId, kIidScripting);
@@ -360,9 +361,33 @@ TEST_F(KxcommTest, SecondCallReplacesTheEarlierClaim) {
     for (const std::string* name : step.free) EXPECT_FALSE(NameExists(name->c_str())) << *name;
   }
   object.Destroy();
+  for (const std::string* name : {&first, &second}) EXPECT_FALSE(NameExists(name->c_str())) << *name;
+  EXPECT_TRUE(NameExists(taken.c_str()));  // the other holder's, untouched
   LetGo(holder);
-  for (const std::string* name : {&first, &second, &taken})
-    EXPECT_FALSE(NameExists(name->c_str())) << *name;
+  EXPECT_FALSE(NameExists(taken.c_str()));
+  EXPECT_TRUE(host.allocator.live.empty());
+}
+
+// Without a block to keep the handle in, the name is not claimed: a name the destroy
+// routine could not give up would stay taken until the process ends.
+TEST_F(KxcommTest, NoRoomToKeepTheHandleRefusesTheClaimAndKeepsTheHeldNames) {
+  const std::string first = TestName("_1"), second = TestName("_2");
+  Hosted object(host, kScriptingClassId, kIidScripting);
+  ASSERT_TRUE(LingoResult(Call(object, 1, host.values.Text(first)), 0));
+  host.allocator.grantFirst = 1;  // the name buffer
+  host.allocator.refuse = 1;      // the place for the handle
+  Outcome outcome = Call(object, 1, host.values.Text(second));
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_TRUE(LingoResult(outcome, -1));
+  EXPECT_EQ(object.fields().mutexHandle, nullptr);
+  EXPECT_FALSE(NameExists(second.c_str()));
+  EXPECT_TRUE(NameExists(first.c_str()));
+  EXPECT_EQ(host.allocator.live.size(), 2u);  // the interface object and the first name
+  EXPECT_TRUE(LingoResult(Call(object, 1, host.values.Text(second)), 0));
+  object.Destroy();
+  EXPECT_FALSE(NameExists(first.c_str()));
+  EXPECT_FALSE(NameExists(second.c_str()));
+  EXPECT_TRUE(host.allocator.live.empty());
 }
 
 TEST_F(KxcommTest, NoBufferFailsWithoutConvertingOrClaiming) {

@@ -92,13 +92,20 @@ TEST(KxcommModule, NameIsSeenAcrossProcesses) {
   CloseHandle(ready);
   CloseHandle(quit);
 
-  // The refused call replaced the earlier claim; claim again, then destroy.
-  EXPECT_FALSE(SeenByAnotherProcess(name));
-  EXPECT_EQ(SetApplicationName(scripting, host.values, name), 0);
+  // Neither the refused call nor the same name again gives up the earlier claim; a fresh
+  // name is held beside it, and destroying the object gives both up.
   EXPECT_TRUE(SeenByAnotherProcess(name));
+  EXPECT_EQ(SetApplicationName(scripting, host.values, name), -1);
+  EXPECT_TRUE(SeenByAnotherProcess(name));
+  const std::string fresh = name + "_fresh";
+  EXPECT_EQ(SetApplicationName(scripting, host.values, fresh), 0);
+  EXPECT_TRUE(SeenByAnotherProcess(name));
+  EXPECT_TRUE(SeenByAnotherProcess(fresh));
   fake::CallSlot<uint32_t(KX_CALL*)(void*)>(scripting, 2);
   destroy(instance.get());
   EXPECT_FALSE(SeenByAnotherProcess(name));
+  EXPECT_FALSE(SeenByAnotherProcess(fresh));
+  EXPECT_TRUE(host.allocator.live.empty());
   EXPECT_EQ(instance.references, 1);
   EXPECT_EQ(host.values.references, 0);
 }

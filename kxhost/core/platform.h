@@ -30,6 +30,22 @@ class Platform {
   virtual bool WaitWindow(const std::string& title, int milliseconds, std::string* error) = 0;
   // Asks that window to close, as its close box would (WM_CLOSE).
   virtual bool CloseWindow(const std::string& title, std::string* error) = 0;
+  // The place of a window inside the stage (a descendant whose title is `title`), in the
+  // stage's client coordinates, and whether it is visible. False when there is none.
+  virtual bool StageChildRect(const std::string& title, int32_t place[4], bool* visible,
+                              std::string* error) {
+    (void)title, (void)place, (void)visible;
+    *error = "this platform has no windows";
+    return false;
+  }
+  // What the screen shows over part of the stage's client area (left, top, right,
+  // bottom), as 0x00RRGGBB values, top row first.
+  virtual bool ReadStage(const int32_t area[4], std::vector<uint32_t>* pixels,
+                         std::string* error) {
+    (void)area, (void)pixels;
+    *error = "this platform has no screen";
+    return false;
+  }
 };
 
 }  // namespace kxhost

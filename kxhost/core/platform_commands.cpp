@@ -68,4 +68,32 @@ bool Interpreter::CloseWindow(const Args& args) {
   return platform_.CloseWindow(args[1].text, &error) || Fail(error);
 }
 
+// window "<title>": "<left> <top> <width> <height>" of that window in the stage, with
+// " hidden" after it when it is not visible.
+bool Interpreter::StageChild(const Args& args) {
+  int32_t place[4];
+  bool visible = false;
+  std::string error;
+  if (!platform_.StageChildRect(args[1].text, place, &visible, &error)) return Fail(error);
+  std::string text = std::to_string(place[0]) + " " + std::to_string(place[1]) + " " +
+                     std::to_string(place[2]) + " " + std::to_string(place[3]);
+  lastValue_ = host_.Values().Text(visible ? text : text + " hidden");
+  return true;
+}
+
+// screen <left> <top> <right> <bottom>: the share of the pixels there that are not black
+// ("89%", in whole percent) (the stage's own colour), as the screen shows them.
+bool Interpreter::ReadStage(const Args& args) {
+  int32_t area[4];
+  for (int i = 0; i < 4; ++i)
+    if (!Integer(args[1 + i], &area[i])) return false;
+  std::vector<uint32_t> pixels;
+  std::string error;
+  if (!platform_.ReadStage(area, &pixels, &error)) return Fail(error);
+  size_t lit = 0;
+  for (uint32_t pixel : pixels) lit += pixel != 0;
+  lastValue_ = host_.Values().Text(std::to_string(lit * 100 / pixels.size()) + "%");
+  return true;
+}
+
 }  // namespace kxhost

@@ -18,9 +18,11 @@ constexpr KxResult kNotConvertible = static_cast<KxResult>(0x80040111);
 constexpr KxResult kNoSuchInterface = static_cast<KxResult>(0x80004002);
 constexpr uint8_t kFreshByte = 0xCD;  // what a new block holds, so unwritten bytes show
 
-// Hands out blocks filled with kFreshByte; refuses `refuse` requests first, or all of them.
+// Hands out blocks filled with kFreshByte; refuses `refuse` requests first (after granting
+// `grantFirst`), or all of them.
 struct Allocator {
   HostAllocator base{&kOps};
+  int grantFirst = 0;
   int refuse = 0;
   bool refuseAll = false;
   std::vector<uint32_t> requests;  // every size asked for, granted or not
@@ -38,7 +40,9 @@ struct Allocator {
     Allocator* self = Self(a);
     self->requests.push_back(size);
     if (self->refuseAll) return nullptr;
-    if (self->refuse > 0) {
+    if (self->grantFirst > 0) {
+      --self->grantFirst;
+    } else if (self->refuse > 0) {
       --self->refuse;
       return nullptr;
     }

@@ -2,17 +2,18 @@
 # The conversion and the scaler are plain C++ (kx_capture_core) and build and test in
 # both presets; CaptureFrame itself joins the engine library on Windows.
 set(KX_CAPTURE_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(KX_CAPTURE_CORE_SOURCES
+set(KX_CAPTURE_SCALER_SOURCES
   ${KX_CAPTURE_DIR}/scale_bilinear.cpp
   ${KX_CAPTURE_DIR}/scale_bilinear_mapping.cpp
   ${KX_CAPTURE_DIR}/scale_bilinear_vector.cpp
-  ${KX_CAPTURE_DIR}/scale_bilinear_ssse3.cpp
+  ${KX_CAPTURE_DIR}/scale_bilinear_ssse3.cpp)
+set(KX_CAPTURE_CORE_SOURCES
+  ${KX_CAPTURE_SCALER_SOURCES}
   ${KX_CAPTURE_DIR}/source_image.cpp
   ${KX_CAPTURE_DIR}/result_block.cpp)
 
 add_library(kx_capture_core STATIC ${KX_CAPTURE_CORE_SOURCES})
-kx_build_for_speed(${KX_CAPTURE_DIR}/scale_bilinear.cpp ${KX_CAPTURE_DIR}/scale_bilinear_mapping.cpp
-  ${KX_CAPTURE_DIR}/scale_bilinear_vector.cpp ${KX_CAPTURE_DIR}/scale_bilinear_ssse3.cpp)
+kx_build_for_speed(${KX_CAPTURE_SCALER_SOURCES})
 target_include_directories(kx_capture_core PUBLIC ${KX_CAPTURE_DIR})
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|i[3-6]86)$")
   # The scaler's weights come from single- and double-precision steps; x87 would keep

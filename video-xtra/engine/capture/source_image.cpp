@@ -54,6 +54,9 @@ bool ReadSourceImage(const uint8_t* block, size_t blockSize, SourceImage* image)
   s.colorCount = ReadU32(block + 32);
   if (headerBytes < kInfoHeaderBytes || headerBytes > blockSize) return false;
   if (width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min()) return false;
+  // A bit count of 0 stores no pixel bytes, so no row would bound the height by the
+  // block: a 40-byte block could then ask for an intermediate image of gigabytes.
+  if (s.bitCount == 0) return false;
   s.width = width;
   s.height = height < 0 ? -height : height;
   s.topDown = height < 0;

@@ -28,7 +28,7 @@ struct SourceImage {
 // everything it describes (header, masks, colour table, every row) must lie inside
 // it, and the intermediate image's size must fit 32 bits; otherwise there is no image
 // and the result is false. An image without pixels (zero or negative width, zero
-// height) is no image either.
+// height, a bit count of 0) is no image either.
 bool ReadSourceImage(const uint8_t* block, size_t blockSize, SourceImage* image);
 
 // True for the uncompressed and bit-field layouts that the conversion reads as what

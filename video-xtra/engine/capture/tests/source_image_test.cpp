@@ -209,6 +209,7 @@ TEST(ReadSourceImage, MalformedDataGivesNoImage) {
   with("width that lies", [](Packed& p) { p.width = 5; });
   with("huge dimensions", [](Packed& p) { p.width = 0x7FFFFFFF; p.height = 0x7FFFFFFF; });
   with("row size beyond 32 bits", [](Packed& p) { p.width = 0x7FFFFFFF; p.bitCount = 0xFFFF; });
+  with("rows of no bytes", [](Packed& p) { p.bitCount = 0; p.width = 4; p.height = 1 << 28; });
   with("rows of no bytes, intermediate beyond 32 bits",
        [](Packed& p) { p.bitCount = 0; p.width = 70000; p.height = 70000; });
   with("masks outside the block", [](Packed& p) { p.compression = 3; p.rows.resize(8); p.width = 1; p.height = 1; }, 2);
