@@ -33,8 +33,9 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
                            int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
                            int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
 
-// The SSE2 way with SSSE3 blends where they exist (a reduction by two both ways); declines
-// like the SSE2 way, and also on a processor without SSSE3.
+// The SSE2 way's plan with SSSE3 blends: byte averages and shuffles for a reduction by two
+// both ways, unsigned-by-signed multiply-adds for the rest. Declines like the SSE2 way, and
+// also on a processor without SSSE3.
 bool ScaleBilinear24Ssse3(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
                           int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
                           int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);

@@ -49,8 +49,8 @@ KX_SSSE3 inline __m128i Load(const uint8_t* p) {
 }
 
 // The complement of the result at every byte n of one 16-byte block i of the group's 96
-// source bytes, as if n were a destination pixel's first byte: both horizontal halves and
-// their vertical half, each the rounding-up average of complements. Bytes 13 to 15 of the
+// source bytes, taking n as a byte of P: both horizontal halves and their vertical half,
+// each the rounding-up average of complements. Bytes 13 to 15 of the
 // last block would pair a pixel with the next group's: no destination byte takes them, and
 // reading them would pass the row's end, so that block's Q bytes come from a shift instead.
 KX_SSSE3 inline __m128i Block(const uint8_t* nearRow, const uint8_t* farRow, int i) {

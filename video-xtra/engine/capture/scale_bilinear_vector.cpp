@@ -269,8 +269,9 @@ template <bool kHalfColumns, bool kHalfRow>
   for (; k < groupedPixels; k += 4) group(nearEnd, farEnd, k);
 }
 
-// The SSE2 way; with ssse3, two source rows that only one destination row samples are
-// blended with SSSE3 multiply-adds as far as they can go.
+// The SSE2 way; with ssse3, the rows kept for reuse and their vertical blends go through
+// SSSE3 multiply-adds, and so do two source rows that one destination row samples, as far
+// as their 16-byte stores stay inside the row.
 bool ScaleVector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
                  int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth, int32_t destHeight,
                  int32_t destRowBytes, const int32_t* productTable, bool ssse3) {
