@@ -87,6 +87,20 @@ KX_SSSE3 inline __m128i PairsOfTwo(const uint8_t* row, const int32_t* offset) {
   return _mm_xor_si128(_mm_shuffle_epi8(loads, pair), _mm_set1_epi8(-128));
 }
 
+// Both blends of two destination pixels, as sums less 32 768 in 16-bit lanes (four a pixel,
+// the last meaningless). The caller writes out both calls: looped over, the two results
+// would go through the stack.
+KX_SSSE3 inline __m128i BothBlendsOfTwo(const uint8_t* nearSource, const uint8_t* farSource,
+                                        const int32_t* offset, const uint8_t* weightPairs,
+                                        __m128i rowPairs) {
+  const __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weightPairs));
+  const __m128i nearSums = _mm_maddubs_epi16(weights, PairsOfTwo(nearSource, offset));
+  const __m128i farSums = _mm_maddubs_epi16(weights, PairsOfTwo(farSource, offset));
+  const __m128i vertical = _mm_or_si128(
+      _mm_srli_epi16(nearSums, 8), _mm_and_si128(farSums, _mm_set1_epi16(static_cast<int16_t>(0xFF00))));
+  return _mm_maddubs_epi16(rowPairs, vertical);
+}
+
 }  // namespace
 
 // The horizontal blend of a pair is (256 - w) * (P - 128) + w * (Q - 128), the sum less
@@ -98,23 +112,14 @@ KX_SSSE3 void BlendTwoRowsSsse3(const uint8_t* nearSource, const uint8_t* farSou
                                 const int32_t* offsets, const uint8_t* weightPairs,
                                 size_t pixels, int32_t rowWeight, uint8_t* out) {
   const __m128i rowPairs = _mm_set1_epi16(static_cast<int16_t>(rowWeight << 8 | (256 - rowWeight)));
-  const __m128i highBytes = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
   const __m128i firstTwo = _mm_setr_epi8(1, 3, 5, 9, 11, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i nextTwo = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 1, 3, 5, 9, 11, 13, -1, -1, -1, -1);
   for (size_t k = 0; k < pixels; k += 4) {
-    __m128i blended[2];
-    for (int half = 0; half < 2; ++half) {
-      const int32_t* offset = offsets + k + 2 * half;
-      const __m128i weights =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(weightPairs + 8 * (k + 2 * half)));
-      const __m128i nearSums = _mm_maddubs_epi16(weights, PairsOfTwo(nearSource, offset));
-      const __m128i farSums = _mm_maddubs_epi16(weights, PairsOfTwo(farSource, offset));
-      const __m128i vertical =
-          _mm_or_si128(_mm_srli_epi16(nearSums, 8), _mm_and_si128(farSums, highBytes));
-      blended[half] = _mm_maddubs_epi16(rowPairs, vertical);
-    }
+    const __m128i first = BothBlendsOfTwo(nearSource, farSource, offsets + k, weightPairs + 8 * k, rowPairs);
+    const __m128i next =
+        BothBlendsOfTwo(nearSource, farSource, offsets + k + 2, weightPairs + 8 * k + 16, rowPairs);
     const __m128i bytes =
-        _mm_or_si128(_mm_shuffle_epi8(blended[0], firstTwo), _mm_shuffle_epi8(blended[1], nextTwo));
+        _mm_or_si128(_mm_shuffle_epi8(first, firstTwo), _mm_shuffle_epi8(next, nextTwo));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * k), _mm_xor_si128(bytes, _mm_set1_epi8(-128)));
   }
 }
