@@ -1,13 +1,16 @@
-// ScaleBilinear24 side by side with other scalers and with memcpy of the destination's bytes,
-// one thread, at the sizes a capture meets. Prints one ratio a line, each the other's time
-// over ours (above 1: ours is faster):
-//   capture.scale.<from>_to_<to>.vs_plain     the same mapping through table reads
-//   capture.scale.<from>_to_<to>.vs_opencv    cv::resize, INTER_LINEAR, 8-bit 3 channels
-//   capture.scale.<from>_to_<to>.vs_rgbscale  libyuv RGBScale, kFilterBilinear
-//   capture.scale.<from>_to_<to>.vs_argbscale libyuv ARGBScale, kFilterBilinear, 4-byte pixels
-//   capture.scale.<from>_to_<to>.vs_swscale   libswscale SWS_BILINEAR, BGR24 to BGR24
-//   capture.scale.<from>_to_<to>.vs_memcpy    memcpy of the destination's bytes (the limit)
-// The other libraries are there only when KX_SCALE_BENCH_PEERS is set (the native build).
+// ScaleBilinear24's ways side by side with other scalers and with memcpy of the destination's
+// bytes, one thread, at the sizes a capture meets. For each of our ways (ssse3: SSE2 with the
+// SSSE3 blends, taken where the processor has SSSE3; sse2: SSE2 alone; plain: table reads)
+// prints one ratio a line, the other's time over ours (above 1: ours is faster):
+//   capture.scale.<from>_to_<to>.<way>.vs_plain     the same mapping through table reads
+//   capture.scale.<from>_to_<to>.<way>.vs_opencv    cv::resize, INTER_LINEAR, 8-bit 3 channels
+//   capture.scale.<from>_to_<to>.<way>.vs_rgbscale  libyuv RGBScale, kFilterBilinear
+//   capture.scale.<from>_to_<to>.<way>.vs_argbscale libyuv ARGBScale, kFilterBilinear, 4-byte pixels
+//   capture.scale.<from>_to_<to>.<way>.vs_swscale   libswscale SWS_BILINEAR, BGR24 to BGR24
+//   capture.scale.<from>_to_<to>.<way>.vs_memcpy    memcpy of the destination's bytes (the limit)
+// and each way's own time, capture.scale.<from>_to_<to>.<way>.us; the ssse3 way against
+// sse2 too. The other libraries are
+// there only when KX_SCALE_BENCH_PEERS is set (the native build).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -93,6 +96,7 @@ void Touch(const void* p) {
 struct Contender {
   std::string name;
   std::function<void()> run;
+  bool ours = true;  // one of our ways
   long iterations = 1;
   double best = 1e30;  // seconds a call, fastest repetition
 };
@@ -136,38 +140,39 @@ std::vector<Contender> Contenders(const Job& job, Buffers& b) {
   const Size f = job.from, t = job.to;
   const int sr = RowBytes(f.w), dr = RowBytes(t.w);
   std::vector<Contender> list;
-  list.push_back({"ours", [=, &b] {
-                    capture::ScaleBilinear24(b.src.data(), f.w, f.h, sr, b.dst.data(), t.w, t.h,
-                                             dr, Table());
-                    Touch(b.dst.data());
-                  }});
-  list.push_back({"plain", [=, &b] {
-                    capture::ScaleBilinear24Plain(b.src.data(), f.w, f.h, sr, b.dst.data(), t.w,
-                                                  t.h, dr, Table());
-                    Touch(b.dst.data());
-                  }});
+  auto way = [&](const char* name, bool (*scale)(const uint8_t*, int32_t, int32_t, int32_t,
+                                                 uint8_t*, int32_t, int32_t, int32_t,
+                                                 const int32_t*)) {
+    list.push_back({name, [=, &b] {
+                      scale(b.src.data(), f.w, f.h, sr, b.dst.data(), t.w, t.h, dr, Table());
+                      Touch(b.dst.data());
+                    }});
+  };
+  if (capture::ProcessorHasSsse3()) way("ssse3", capture::ScaleBilinear24Ssse3);
+  way("sse2", capture::ScaleBilinear24Vector);
+  way("plain", capture::ScaleBilinear24Plain);
   list.push_back({"memcpy", [&b] {
                     std::memcpy(b.dst.data(), b.copyFrom.data(), b.dst.size());
                     Touch(b.dst.data());
-                  }});
+                  }, false});
 #if KX_SCALE_BENCH_PEERS
   list.push_back({"opencv", [=, &b] {
                     const cv::Mat in(f.h, f.w, CV_8UC3, b.src.data(), size_t(sr));
                     cv::Mat out(t.h, t.w, CV_8UC3, b.dst.data(), size_t(dr));
                     cv::resize(in, out, out.size(), 0, 0, cv::INTER_LINEAR);
                     Touch(b.dst.data());
-                  }});
+                  }, false});
   list.push_back({"rgbscale", [=, &b] {
                     libyuv::RGBScale(b.src.data(), sr, f.w, f.h, b.dst.data(), dr, t.w, t.h,
                                      libyuv::kFilterBilinear);
                     Touch(b.dst.data());
-                  }});
+                  }, false});
   list.push_back({"argbscale", [=, &b] {
                     libyuv::ARGBScale(b.srcArgb.data(), RowBytes(f.w, 4), f.w, f.h,
                                       b.dstArgb.data(), RowBytes(t.w, 4), t.w, t.h,
                                       libyuv::kFilterBilinear);
                     Touch(b.dstArgb.data());
-                  }});
+                  }, false});
   std::shared_ptr<SwsContext> sws(sws_getContext(f.w, f.h, AV_PIX_FMT_BGR24, t.w, t.h,
                                                  AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
                                                  nullptr, nullptr),
@@ -180,14 +185,15 @@ std::vector<Contender> Contenders(const Job& job, Buffers& b) {
                       const int outStride[1] = {dr};
                       sws_scale(sws.get(), in, inStride, 0, f.h, out, outStride);
                       Touch(b.dst.data());
-                    }});
+                    }, false});
 #endif
   return list;
 }
 
 }  // namespace
 
-int main() {
+// An argument keeps only the sizes whose name holds it ("720x576").
+int main(int argc, char** argv) {
 #if KX_SCALE_BENCH_PEERS
   cv::setNumThreads(1);
   std::printf("capture.scale: one thread; OpenCV %s, libyuv %d, libswscale %u.%u.%u\n",
@@ -197,15 +203,19 @@ int main() {
   std::printf("capture.scale: one thread; ours against the table reads and memcpy\n");
 #endif
   for (const Job& job : kJobs) {
+    if (argc > 1 && job.name().find(argv[1]) == std::string::npos) continue;
     Buffers buffers(job);
     std::vector<Contender> contenders = Contenders(job, buffers);
     Measure(contenders);
     const std::string base = "capture.scale." + job.name();
-    const double ours = contenders[0].best;
-    std::printf("%s.us %.2f\n", base.c_str(), ours * 1e6);
-    for (size_t n = 1; n < contenders.size(); ++n)
-      std::printf("%s.vs_%s %.3f\n", base.c_str(), contenders[n].name.c_str(),
-                  contenders[n].best / ours);
+    // Each of our ways against the slower ways after it and against everyone else.
+    for (size_t n = 0; n < contenders.size() && contenders[n].ours; ++n) {
+      const Contender& ours = contenders[n];
+      std::printf("%s.%s.us %.2f\n", base.c_str(), ours.name.c_str(), ours.best * 1e6);
+      for (size_t m = n + 1; m < contenders.size(); ++m)
+        std::printf("%s.%s.vs_%s %.3f\n", base.c_str(), ours.name.c_str(),
+                    contenders[m].name.c_str(), contenders[m].best / ours.best);
+    }
     std::fflush(stdout);
   }
   return 0;

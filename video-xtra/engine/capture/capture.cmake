@@ -5,7 +5,8 @@ set(KX_CAPTURE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(KX_CAPTURE_SCALER_SOURCES
   ${KX_CAPTURE_DIR}/scale_bilinear.cpp
   ${KX_CAPTURE_DIR}/scale_bilinear_mapping.cpp
-  ${KX_CAPTURE_DIR}/scale_bilinear_vector.cpp)
+  ${KX_CAPTURE_DIR}/scale_bilinear_vector.cpp
+  ${KX_CAPTURE_DIR}/scale_bilinear_ssse3.cpp)
 set(KX_CAPTURE_CORE_SOURCES
   ${KX_CAPTURE_SCALER_SOURCES}
   ${KX_CAPTURE_DIR}/source_image.cpp

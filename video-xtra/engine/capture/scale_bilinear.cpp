@@ -160,8 +160,9 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
   if (static_cast<int64_t>(sourceRowBytes) < int64_t{3} * sourceWidth ||
       static_cast<int64_t>(destRowBytes) < int64_t{3} * destWidth)
     return false;
-  return ScaleBilinear24Vector(source, sourceWidth, sourceHeight, sourceRowBytes, dest,
-                               destWidth, destHeight, destRowBytes, productTable) ||
+  auto vector = ProcessorHasSsse3() ? ScaleBilinear24Ssse3 : ScaleBilinear24Vector;
+  return vector(source, sourceWidth, sourceHeight, sourceRowBytes, dest, destWidth, destHeight,
+                destRowBytes, productTable) ||
          ScaleBilinear24Plain(source, sourceWidth, sourceHeight, sourceRowBytes, dest,
                               destWidth, destHeight, destRowBytes, productTable);
 }

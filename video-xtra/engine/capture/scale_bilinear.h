@@ -13,9 +13,9 @@ namespace kx::engine::capture {
 // order: the first row of the source maps onto the first row of the destination.
 // Each destination pixel blends exactly four source pixels; every product is
 // productTable's entry. When every table row that the scaling reads holds a * b (checked
-// on each call), SSE2 multiplies give those products; otherwise each is read from the
-// table. Only the 3 * destWidth pixel bytes of a destination row are written; padding
-// stays as the caller left it.
+// on each call), SSE2 multiplies (SSSE3 ones where the processor has them) give those
+// products; otherwise each is read from the table. Only the 3 * destWidth pixel bytes of a
+// destination row are written; padding stays as the caller left it.
 //
 // Fails (writes nothing) when a buffer or the table is missing, a size is negative,
 // a row stride is shorter than its row, or there is a destination pixel to compute

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -79,6 +80,10 @@ struct Columns {
   size_t rowPixels = 0;  // a multiple of 4: the pixels read from the row itself
   int32_t endStart = 0, endBytes = 0;  // where the copied end of a row starts, its length
   int32_t evenStep = 0;  // when not 0, P of pixel k < rowPixels lies at offsets[0] + k * evenStep
+  // For the SSSE3 blends: 256 - w, w three times and 0, 0 for each pixel, and how many of the
+  // first pixels they take (loads inside the row, 16-byte stores inside the destination's).
+  std::vector<uint8_t> weightPairs;
+  size_t ssse3Pixels = 0;
 };
 
 // The end of a source row copied for the last groups' loads.
@@ -220,10 +225,11 @@ void BlendRowPair(const uint8_t* nearRow, const uint8_t* farRow, int32_t weight1
 // Both passes at once, straight into the destination row, for two source rows that no
 // other destination row samples: the horizontal blends stay in registers. Stores that
 // would run past the row's pixels go through a buffer. Kept out of line: inlined into the
-// scaler's loop over rows, its own loop loses registers to it.
+// scaler's loop over rows, its own loop loses registers to it. Starts at pixel first (a
+// multiple of 4): the ones before may have been blended another way.
 template <bool kHalfColumns, bool kHalfRow>
 [[gnu::noinline]] void BlendTwoRows(const uint8_t* nearSource, const uint8_t* farSource, const Columns& c,
-                  uint8_t* endCopies, int32_t weight, uint8_t* out) {
+                  uint8_t* endCopies, int32_t weight, uint8_t* out, size_t first) {
   const size_t bytes = 3 * c.pixels;
   const int32_t* offset = c.offsets.data();
   const int16_t* columnWeights = c.weights.data();
@@ -248,7 +254,7 @@ template <bool kHalfColumns, bool kHalfRow>
       std::memcpy(out + 3 * k, block, bytes - 3 * k < 12 ? bytes - 3 * k : 12);
     }
   };
-  size_t k = 0;
+  size_t k = first;
   if (c.evenStep) {
     const EvenColumns nearAt{nearSource + offset[0], c.evenStep};
     const EvenColumns farAt{farSource + offset[0], c.evenStep};
@@ -263,11 +269,12 @@ template <bool kHalfColumns, bool kHalfRow>
   for (; k < groupedPixels; k += 4) group(nearEnd, farEnd, k);
 }
 
-}  // namespace
-
-bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                           int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
-                           int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {
+// The SSE2 way; with ssse3, the rows kept for reuse and their vertical blends go through
+// SSSE3 multiply-adds, and so do two source rows that one destination row samples, as far
+// as their 16-byte stores stay inside the row.
+bool ScaleVector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+                 int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth, int32_t destHeight,
+                 int32_t destRowBytes, const int32_t* productTable, bool ssse3) {
   const size_t bytes = 3 * static_cast<size_t>(destWidth);
   const size_t paddedBytes = (bytes + 15) & ~size_t{15};
   std::vector<ScaleSample> columnSamples, rowSamples;
@@ -280,6 +287,7 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
     rowSamples.resize(static_cast<size_t>(destHeight));
     columns.offsets.resize(columns.groupedPixels);
     columns.weights.resize(4 * columns.groupedPixels);
+    if (ssse3) columns.weightPairs.resize(8 * columns.groupedPixels);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -301,6 +309,10 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
     // The 8-byte load reads up to byte 3 * index + 7; the column table never steps back.
     if (s.index + 3 <= sourceWidth && k % 4 == 3) columns.rowPixels = k + 1;
     for (size_t b = 0; b < 4; ++b) columns.weights[4 * k + b] = static_cast<int16_t>(128 * s.weight);
+    if (ssse3)
+      for (size_t b = 0; b < 8; ++b)
+        columns.weightPairs[8 * k + b] =
+            static_cast<uint8_t>(b >= 6 ? 0 : b % 2 ? s.weight : 256 - s.weight);
   }
   if (columns.rowPixels >= 4) {
     const int32_t step = columns.offsets[1] - columns.offsets[0];
@@ -309,6 +321,10 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
       even = columns.offsets[k] - columns.offsets[k - 1] == step;
     if (even) columns.evenStep = step;
   }
+  // The last 4-pixel store of the SSSE3 blends ends 4 bytes past its pixels: two pixels
+  // before the row's end at the latest.
+  if (ssse3 && columns.pixels >= 2)
+    columns.ssse3Pixels = std::min(columns.rowPixels, (columns.pixels - 2) & ~size_t{3});
   if (columns.rowPixels < columns.groupedPixels) {
     columns.endStart = columns.offsets[columns.rowPixels];
     columns.endBytes = 3 * sourceWidth - columns.endStart;
@@ -333,8 +349,17 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
     // Replace the slot holding the lower row: rows only move forward.
     const int s = slotRow[0] < slotRow[1] ? 0 : 1;
     const uint8_t* from = source + row * sourceRowBytes;
-    halves ? BlendRow<true>(from, columns, endCopies, slot[s])
-           : BlendRow<false>(from, columns, endCopies, slot[s]);
+    if (ssse3) {
+      // Kept less 128, as the SSSE3 vertical blends take them.
+      const size_t inRow = columns.rowPixels;
+      BlendRowSsse3(from, columns.offsets.data(), columns.weightPairs.data(), inRow, slot[s]);
+      BlendRowSsse3(CopyEnd(from, columns, endCopies), columns.offsets.data() + inRow,
+                    columns.weightPairs.data() + 8 * inRow, columns.groupedPixels - inRow,
+                    slot[s] + 3 * inRow);
+    } else {
+      halves ? BlendRow<true>(from, columns, endCopies, slot[s])
+             : BlendRow<false>(from, columns, endCopies, slot[s]);
+    }
     slotRow[s] = row;
     return slot[s];
   };
@@ -349,24 +374,72 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
       const uint8_t* nearSource = source + r.index * sourceRowBytes;
       const uint8_t* farSource = source + farIndex * sourceRowBytes;
       const bool halfRow = r.weight == 128;
+      const size_t first = columns.ssse3Pixels;
+      if (first)
+        BlendTwoRowsSsse3(nearSource, farSource, columns.offsets.data(),
+                          columns.weightPairs.data(), first, r.weight, out);
+      if (first == columns.groupedPixels) continue;
       if (halves)
-        halfRow ? BlendTwoRows<true, true>(nearSource, farSource, columns, endCopies, r.weight, out)
-                : BlendTwoRows<true, false>(nearSource, farSource, columns, endCopies, r.weight, out);
+        halfRow ? BlendTwoRows<true, true>(nearSource, farSource, columns, endCopies, r.weight, out, first)
+                : BlendTwoRows<true, false>(nearSource, farSource, columns, endCopies, r.weight, out, first);
       else
-        halfRow ? BlendTwoRows<false, true>(nearSource, farSource, columns, endCopies, r.weight, out)
-                : BlendTwoRows<false, false>(nearSource, farSource, columns, endCopies, r.weight, out);
+        halfRow ? BlendTwoRows<false, true>(nearSource, farSource, columns, endCopies, r.weight, out, first)
+                : BlendTwoRows<false, false>(nearSource, farSource, columns, endCopies, r.weight, out, first);
       continue;
     }
     const uint8_t* nearRow = blended(r.index);
     const uint8_t* farRow = blended(farIndex);
     if (j + 1 < rowSamples.size() && rowSamples[j + 1].index == r.index) {
       // An enlargement: the next destination row lies between the same source rows.
-      BlendRowPair(nearRow, farRow, r.weight, out, rowSamples[j + 1].weight, out + destRowBytes,
-                   bytes);
+      (ssse3 ? BlendRowPairSsse3 : BlendRowPair)(nearRow, farRow, r.weight, out,
+                                                 rowSamples[j + 1].weight, out + destRowBytes, bytes);
       ++j;
     } else {
-      BlendRows(nearRow, farRow, r.weight, out, bytes);
+      (ssse3 ? BlendRowsSsse3 : BlendRows)(nearRow, farRow, r.weight, out, bytes);
     }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+                           int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
+                           int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {
+  return ScaleVector(source, sourceWidth, sourceHeight, sourceRowBytes, dest, destWidth,
+                     destHeight, destRowBytes, productTable, false);
+}
+
+// A reduction by two both ways (every column k on source pixels 2k and 2k + 1, every weight
+// 128) goes row by row through the SSSE3 halving; anything else the SSE2 way.
+bool ScaleBilinear24Ssse3(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+                          int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
+                          int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {
+  if (!ProcessorHasSsse3()) return false;
+  std::vector<ScaleSample> columnSamples, rowSamples;
+  try {
+    columnSamples.resize(static_cast<size_t>(destWidth));
+    rowSamples.resize(static_cast<size_t>(destHeight));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  bool halving = int64_t{2} * destWidth <= sourceWidth;
+  if (halving) {
+    ColumnSamples(sourceWidth, destWidth, columnSamples.data());
+    RowSamples(sourceHeight, destHeight, rowSamples.data());
+    for (size_t k = 0; halving && k < columnSamples.size(); ++k)
+      halving = columnSamples[k].index == static_cast<int64_t>(2 * k) && columnSamples[k].weight == 128;
+    for (size_t j = 0; halving && j < rowSamples.size(); ++j) halving = rowSamples[j].weight == 128;
+  }
+  if (!halving)
+    return ScaleVector(source, sourceWidth, sourceHeight, sourceRowBytes, dest, destWidth,
+                       destHeight, destRowBytes, productTable, true);
+  if (!RowHoldsProducts(productTable + 128 * 256, 128)) return false;
+  for (size_t j = 0; j < rowSamples.size(); ++j) {
+    const int64_t nearIndex = rowSamples[j].index;
+    const int64_t farIndex = nearIndex + 1 < sourceHeight ? nearIndex + 1 : nearIndex;
+    HalveRowSsse3(source + nearIndex * sourceRowBytes, source + farIndex * sourceRowBytes,
+                  dest + static_cast<int64_t>(j) * destRowBytes, destWidth);
   }
   return true;
 }
@@ -376,6 +449,10 @@ bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t s
 // Not an x86 build: every blend reads the table.
 bool ScaleBilinear24Vector(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t, int32_t,
                            int32_t, const int32_t*) {
+  return false;
+}
+bool ScaleBilinear24Ssse3(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t, int32_t,
+                          int32_t, const int32_t*) {
   return false;
 }
 

@@ -1,4 +1,5 @@
-// The vector blend against the table-reading blend: the same bytes, or no bytes at all.
+// Each vector way (SSE2 alone, and with SSSE3 where the processor has it) against the
+// table-reading blend: the same bytes, or no bytes at all.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -15,6 +16,20 @@ namespace {
 struct Size {
   int w, h;
 };
+
+using ScaleFunction = bool (*)(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t,
+                               int32_t, int32_t, const int32_t*);
+struct Variant {
+  const char* name;
+  ScaleFunction scale;
+};
+
+// The ways this processor runs, each forced by calling it directly.
+std::vector<Variant> Variants() {
+  std::vector<Variant> list = {{"SSE2", capture::ScaleBilinear24Vector}};
+  if (capture::ProcessorHasSsse3()) list.push_back({"SSSE3", capture::ScaleBilinear24Ssse3});
+  return list;
+}
 
 std::vector<int32_t> ProductTable() {
   std::vector<int32_t> table(kProductTableEntries);
@@ -41,13 +56,23 @@ void ExpectSameBytes(Size from, Size to, int sourcePad, int destPad, std::mt1993
                std::to_string(sourcePad) + " and " + std::to_string(destPad));
   const Source src(from, sourcePad, gen);
   const int destStride = 3 * to.w + destPad;
-  std::vector<uint8_t> vector(size_t(destStride) * to.h, 0x5A), plain(vector);
-  ASSERT_TRUE(capture::ScaleBilinear24Vector(src.bytes.data(), from.w, from.h, src.stride,
-                                             vector.data(), to.w, to.h, destStride,
-                                             table.data()));
+  std::vector<uint8_t> plain(size_t(destStride) * to.h, 0x5A);
   ASSERT_TRUE(capture::ScaleBilinear24Plain(src.bytes.data(), from.w, from.h, src.stride,
                                             plain.data(), to.w, to.h, destStride, table.data()));
-  ASSERT_EQ(vector, plain);
+  for (const Variant& variant : Variants()) {
+    SCOPED_TRACE(variant.name);
+    std::vector<uint8_t> vector(plain.size(), 0x5A);
+    ASSERT_TRUE(variant.scale(src.bytes.data(), from.w, from.h, src.stride, vector.data(), to.w,
+                              to.h, destStride, table.data()));
+    ASSERT_EQ(vector, plain);
+  }
+}
+
+// The processor this runs on is the one the fast way is built for: a missing SSSE3 would
+// leave that way untested, so it says so.
+TEST(ScaleBilinear24Vector, EveryWayRunsHere) {
+  if (!capture::ProcessorHasSsse3()) GTEST_SKIP() << "no SSSE3: only the SSE2 way is tested";
+  EXPECT_EQ(Variants().size(), 2u);
 }
 
 // Widths around the vector's 16-byte blocks and the gather's last columns, up to 2048; the
@@ -64,6 +89,28 @@ TEST(ScaleBilinear24Vector, SameBytesAsTableReadsAlongEachSide) {
       ExpectSameBytes({from, other}, {to, 1 + (pads / 3) % 3}, pads % 4, pads / 4 % 4, gen, table);
       ExpectSameBytes({other, from}, {1 + (pads / 3) % 3, to}, pads / 4 % 4, pads % 4, gen, table);
     }
+}
+
+// Reductions by two both ways, around the 16-pixel groups and their overlapping last one,
+// with odd and even heights; then reductions that halve one way only or miss by a pixel.
+TEST(ScaleBilinear24Vector, SameBytesAsTableReadsOnHalvings) {
+  const int widths[] = {1, 2, 3, 5, 15, 16, 17, 31, 32, 33, 47, 48, 49, 160, 333, 1024};
+  const auto table = ProductTable();
+  std::mt19937 gen(16);
+  int turn = 0;
+  for (int w : widths)
+    for (int h : {1, 2, 7}) {
+      ExpectSameBytes({2 * w, 2 * h}, {w, h}, turn % 4, turn / 4 % 4, gen, table);
+      ++turn;
+    }
+  for (const auto& [from, to] : {std::pair<Size, Size>{{320, 241}, {160, 120}},
+                                 {{321, 240}, {160, 120}},
+                                 {{320, 480}, {160, 120}},
+                                 {{640, 240}, {160, 120}},
+                                 {{319, 240}, {160, 120}}}) {
+    ExpectSameBytes(from, to, turn % 4, turn / 4 % 4, gen, table);
+    ++turn;
+  }
 }
 
 TEST(ScaleBilinear24Vector, SameBytesAsTableReadsOnWholeFrames) {
@@ -95,9 +142,12 @@ TEST(ScaleBilinear24Vector, DeclinesATableThatIsNotProducts) {
     table[size_t(entry)] += 1;
     std::vector<uint8_t> untouched(size_t(destStride) * 24, 0x5A), got(untouched),
         plain(untouched);
-    EXPECT_FALSE(capture::ScaleBilinear24Vector(src.bytes.data(), 64, 48, src.stride, got.data(),
-                                                32, 24, destStride, table.data()));
-    EXPECT_EQ(got, untouched);
+    for (const Variant& variant : Variants()) {
+      SCOPED_TRACE(variant.name);
+      EXPECT_FALSE(variant.scale(src.bytes.data(), 64, 48, src.stride, got.data(), 32, 24,
+                                 destStride, table.data()));
+      EXPECT_EQ(got, untouched);
+    }
     ASSERT_TRUE(capture::ScaleBilinear24(src.bytes.data(), 64, 48, src.stride, got.data(), 32, 24,
                                          destStride, table.data()));
     ASSERT_TRUE(capture::ScaleBilinear24Plain(src.bytes.data(), 64, 48, src.stride, plain.data(),
@@ -108,8 +158,10 @@ TEST(ScaleBilinear24Vector, DeclinesATableThatIsNotProducts) {
   auto table = ProductTable();
   table[3 * 256 + 9] = -1;
   std::vector<uint8_t> got(size_t(destStride) * 24);
-  EXPECT_TRUE(capture::ScaleBilinear24Vector(src.bytes.data(), 64, 48, src.stride, got.data(), 32,
-                                             24, destStride, table.data()));
+  for (const Variant& variant : Variants())
+    EXPECT_TRUE(variant.scale(src.bytes.data(), 64, 48, src.stride, got.data(), 32, 24,
+                              destStride, table.data()))
+        << variant.name;
 }
 
 }  // namespace
