@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "host_abi.h"
+#include "sprite_host_abi.h"
 
 // --- Classes ---------------------------------------------------------------------------
 
@@ -153,8 +154,83 @@ struct XtraScripting {
   const XtraScriptingTable<XtraScripting>* ops;
 };
 
-// --- Video asset and sprite interfaces ------------------------------------------------
-// (Their IDs and tables go here, each with its slot asserts below.)
+// --- Video asset {AC401E5C-0001-A855-0000-0800072C6326} -------------------------------
+// The interface of a video cast member's asset instance. Every argument is 32 bits;
+// entries without a name accept their arguments and read none.
+constexpr KxGuid kIidVideoAsset = {0xAC401E5C, 0x0001, 0xA855,
+                                   {0x00, 0x00, 0x08, 0x00, 0x07, 0x2C, 0x63, 0x26}};
+
+template <class Self>
+struct XtraVideoAssetTable {
+  KX_UNKNOWN_OPS(Self);
+  // 3: the property `name` (a symbol) into *out, written only on success.
+  KxResult(KX_CALL* GetProperty)(Self* self, HostSymbol name, HostValue* out);
+  // 4: sets the property `name` from *value (lent).
+  KxResult(KX_CALL* SetProperty)(Self* self, HostSymbol name, const HostValue* value);
+  KxResult(KX_CALL* entry5)(Self* self, uint32_t, uint32_t, uint32_t, uint32_t);
+  KxResult(KX_CALL* entry6)(Self* self, uint32_t);
+  KxResult(KX_CALL* entry7)(Self* self, uint32_t, uint32_t);
+  // 8: the member's default rectangle.
+  KxResult(KX_CALL* DefaultRect)(Self* self, HostRect* out);
+  KxResult(KX_CALL* entry9)(Self* self, uint32_t);
+  KxResult(KX_CALL* entry10)(Self* self, uint32_t);
+  KxResult(KX_CALL* entry11)(Self* self, uint32_t);
+  KxResult(KX_CALL* entry12)(Self* self);
+  KxResult(KX_CALL* entry13)(Self* self, uint32_t);
+  KxResult(KX_CALL* entry14)(Self* self, uint32_t);
+  KxResult(KX_CALL* entry15)(Self* self, uint32_t);
+  KxResult(KX_CALL* entry16)(Self* self, uint32_t);
+  KxResult(KX_CALL* entry17)(Self* self);
+  KxResult(KX_CALL* entry18)(Self* self, uint32_t);
+  KxResult(KX_CALL* entry19)(Self* self, uint32_t);
+  // 20: a new sprite of this member, linked to it, through HostServices' create instance.
+  // On success *out holds its sprite interface with one reference for the host; on
+  // failure *out is left as it was.
+  KxResult(KX_CALL* NewSprite)(Self* self, Self** out);
+  KxResult(KX_CALL* entry21)(Self* self, uint32_t);
+  KxResult(KX_CALL* entry22)(Self* self);
+  KxResult(KX_CALL* entry23)(Self* self, uint32_t, uint32_t);
+  KxResult(KX_CALL* entry24)(Self* self);
+  KxResult(KX_CALL* entry25)(Self* self, uint32_t, uint32_t);
+  KxResult(KX_CALL* entry26)(Self* self, uint32_t, uint32_t);
+  KxResult(KX_CALL* entry27)(Self* self, uint32_t, uint32_t);
+  KxResult(KX_CALL* entry28)(Self* self, uint32_t, uint32_t);
+};
+struct XtraVideoAsset {
+  const XtraVideoAssetTable<XtraVideoAsset>* ops;
+};
+
+// --- Video sprite {AC401E76-0001-AEA7-0000-0800072C6326} ------------------------------
+constexpr KxGuid kIidVideoSprite = {0xAC401E76, 0x0001, 0xAEA7,
+                                    {0x00, 0x00, 0x08, 0x00, 0x07, 0x2C, 0x63, 0x26}};
+
+template <class Self>
+struct XtraVideoSpriteTable {
+  KX_UNKNOWN_OPS(Self);
+  KxResult(KX_CALL* GetProperty)(Self* self, HostSymbol name, HostValue* out);       // 3
+  KxResult(KX_CALL* SetProperty)(Self* self, HostSymbol name, const HostValue* value);  // 4
+  // 5: the script function `name` with `count` values at `arguments` (argument 0 not
+  // read); *out gets the integer 1 when it did its work, else 0. The result is that of
+  // writing *out: a failing function is no error.
+  KxResult(KX_CALL* CallFunction)(Self* self, HostSymbol name, int32_t count,
+                                  const HostValue* arguments, HostValue* out);
+  KxResult(KX_CALL* entry6)(Self* self, uint32_t);
+  // 7: kind 1 the asset's interface object (the sprite keeps a reference until it is
+  // destroyed), kind 2 the asset's player (borrowed); other kinds are ignored.
+  KxResult(KX_CALL* Link)(Self* self, int32_t kind, void* pointer);
+  KxResult(KX_CALL* GetCaps)(Self* self, int32_t* out);  // 8: four words
+  // 9: the sprite's rectangle; `receiver` is lent for the call and gets the rectangle.
+  KxResult(KX_CALL* SetBounds)(Self* self, const HostRect* rect, BoundsReceiver* receiver);
+  KxResult(KX_CALL* entry10)(Self* self, uint32_t, uint32_t, int32_t* out);
+  // 11: `context` is lent for the call; nothing is painted into it.
+  KxResult(KX_CALL* Draw)(Self* self, const HostRect* rect, uint32_t, DrawContext* context);
+  // 12: *handled gets 1 when the sprite took the event, else 0.
+  KxResult(KX_CALL* HandleEvent)(Self* self, const EventRecord* event, uint32_t,
+                                 int32_t* handled);
+};
+struct XtraVideoSprite {
+  const XtraVideoSpriteTable<XtraVideoSprite>* ops;
+};
 
 // --- The layout the host relies on ------------------------------------------------------
 static_assert(sizeof(ClassInfoRecord) == 40, "the host reads 40-byte records");
@@ -163,6 +239,22 @@ static_assert(offsetof(ClassInfoRecord, interfaceId) == 20, "");
 static_assert(offsetof(ClassInfoRecord, interfaceVersion) == 36, "");
 static_assert(KX_SLOT(XtraRegistrationTable<XtraRegistration>, Register) == 3, "");
 static_assert(KX_SLOT(XtraScriptingTable<XtraScripting>, Call) == 3, "");
+typedef XtraVideoAssetTable<XtraVideoAsset> XtraVideoAssetOps;
+typedef XtraVideoSpriteTable<XtraVideoSprite> XtraVideoSpriteOps;
+static_assert(KX_SLOT(XtraVideoAssetOps, GetProperty) == 3, "");
+static_assert(KX_SLOT(XtraVideoAssetOps, SetProperty) == 4, "");
+static_assert(KX_SLOT(XtraVideoAssetOps, DefaultRect) == 8, "");
+static_assert(KX_SLOT(XtraVideoAssetOps, entry12) == 12, "");
+static_assert(KX_SLOT(XtraVideoAssetOps, NewSprite) == 20, "");
+static_assert(KX_SLOT(XtraVideoAssetOps, entry28) == 28, "");
+static_assert(sizeof(XtraVideoAssetOps) == 29 * sizeof(void*), "29 entries");
+static_assert(KX_SLOT(XtraVideoSpriteOps, CallFunction) == 5, "");
+static_assert(KX_SLOT(XtraVideoSpriteOps, Link) == 7, "");
+static_assert(KX_SLOT(XtraVideoSpriteOps, GetCaps) == 8, "");
+static_assert(KX_SLOT(XtraVideoSpriteOps, SetBounds) == 9, "");
+static_assert(KX_SLOT(XtraVideoSpriteOps, Draw) == 11, "");
+static_assert(KX_SLOT(XtraVideoSpriteOps, HandleEvent) == 12, "");
+static_assert(sizeof(XtraVideoSpriteOps) == 13 * sizeof(void*), "13 entries");
 static_assert(offsetof(CallRecord, methodSelector) == 8, "");
 static_assert(offsetof(CallRecord, result) == 12, "");
 static_assert(offsetof(CallRecord, argumentCount) == 20, "");

@@ -23,6 +23,10 @@ extern "C" {
 #include "scale_bilinear.h"
 #include "scale_reference.h"
 
+namespace capture = kx::engine::capture;
+using kx::engine::FillProductTable;
+using kx::engine::kProductTableEntries;
+
 namespace {
 
 struct Size { int w, h; };

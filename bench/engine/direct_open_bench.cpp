@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "open_timing.h"
+#include "win32_testkit.h"
 
 namespace {
 
@@ -52,20 +53,23 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const int opens = std::atoi(argv[2]);
   CoInitialize(nullptr);
-  HWND stage = CreateBenchStage();
+  kx::testkit::StageWindow stageWindow(0, 0);
+  HWND stage = stageWindow.get();
   HWND point = nullptr;
   wchar_t wide[260];
   MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide, 260);
-  const CLSID decoders[] = {
+  // The two MPEG decoders and the basic Video Renderer, added before RenderFile.
+  const CLSID filters[] = {
       {0xFEB50740, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}},
-      {0x4A2286E0, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}}};
-  const wchar_t* names[] = {L"Mpeg video decoder", L"Mpeg audio decoder"};
+      {0x4A2286E0, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}},
+      {0x70E102B0, 0x5556, 0x11CE, {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}}};
+  const wchar_t* names[] = {L"Mpeg video decoder", L"Mpeg audio decoder", L"Video Renderer"};
 
   Graph g;
   std::vector<double> times;
   for (int i = 0; i <= opens; ++i) {
     g.Release();
-    PumpPending();
+    kx::testkit::Pump(0);
     const double start = NowMs();
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IGraphBuilder, reinterpret_cast<void**>(&g.builder))))
@@ -76,9 +80,9 @@ int main(int argc, char** argv) {
     g.builder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&g.window));
     g.builder->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&g.video));
     g.builder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&g.audio));
-    for (int d = 0; d < 2; ++d) {
+    for (int d = 0; d < 3; ++d) {
       IBaseFilter* filter = nullptr;
-      if (SUCCEEDED(CoCreateInstance(decoders[d], nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+      if (SUCCEEDED(CoCreateInstance(filters[d], nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                      reinterpret_cast<void**>(&filter)))) {
         g.builder->AddFilter(filter, names[d]);
         filter->Release();
@@ -119,7 +123,6 @@ int main(int argc, char** argv) {
   std::printf("%.3f\n", Median(times));
   g.Release();
   DestroyWindow(point);
-  DestroyWindow(stage);
   CoUninitialize();
   return 0;
 }

@@ -5,27 +5,30 @@
 
 #include "open_timing.h"
 #include "video_player.h"
+#include "win32_testkit.h"
+
+using kx::engine::VideoPlayer;
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const int opens = std::atoi(argv[2]);
-  HWND stage = CreateBenchStage();
+  kx::testkit::StageWindow stageWindow(0, 0);
+  HWND stage = stageWindow.get();
   VideoPlayer player;
   player.AttachHost(stage);
   player.SetWindowRect(0, 0, 320, 240);
-  lstrcpynA(player.path, argv[1], sizeof player.path);
+  lstrcpynA(player.settings.path, argv[1], sizeof player.settings.path);
   std::vector<double> times;
   for (int i = 0; i <= opens; ++i) {
     player.ReleaseGraph();
-    PumpPending();
+    kx::testkit::Pump(0);
     const double start = NowMs();
-    player.Open(player.path);
+    player.Open(player.settings.path);
     const double elapsed = NowMs() - start;
-    if (player.state != VideoPlayer::Stopped) return 3;
+    if (player.state() != VideoPlayer::Stopped) return 3;
     if (i > 0) times.push_back(elapsed);  // the first one loads the DLLs
   }
   std::printf("%.3f\n", Median(times));
   player.Close();
-  DestroyWindow(stage);
   return 0;
 }

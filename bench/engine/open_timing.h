@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the two Open benchmarks: a stage window, a clock and the median.
+// Shared by the Open benchmarks: a clock and the median.
 #include <windows.h>
 
 #include <algorithm>
@@ -20,19 +20,4 @@ inline double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-inline HWND CreateBenchStage() {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "KxBenchStage";
-  RegisterClassA(&windowClass);
-  return CreateWindowExA(0, "KxBenchStage", "Stage", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                         0, 640, 480, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-}
-
-inline void PumpPending() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }

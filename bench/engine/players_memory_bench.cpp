@@ -16,6 +16,9 @@
 
 #include "open_timing.h"
 #include "video_player.h"
+#include "win32_testkit.h"
+
+using kx::engine::VideoPlayer;
 
 namespace {
 
@@ -76,12 +79,21 @@ Usage Measure() {
           OwnWindows()};
 }
 
-// The DirectShow part of an Open, and nothing else.
+// The DirectShow part of an Open, and nothing else: the renderer it offers the video, the render
+// and the window.
 IGraphBuilder* OpenBareGraph(const wchar_t* wide, HWND stage) {
   IGraphBuilder* builder = nullptr;
   if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                               reinterpret_cast<void**>(&builder))))
     return nullptr;
+  const CLSID videoRenderer = {0x70E102B0, 0x5556, 0x11CE,
+                               {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
+  IBaseFilter* renderer = nullptr;
+  if (SUCCEEDED(CoCreateInstance(videoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                 reinterpret_cast<void**>(&renderer)))) {
+    builder->AddFilter(renderer, L"Video Renderer");
+    renderer->Release();
+  }
   builder->RenderFile(wide, nullptr);
   IVideoWindow* window = nullptr;
   if (SUCCEEDED(builder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)))) {
@@ -109,7 +121,8 @@ int main(int argc, char** argv) {
   const int count = std::atoi(argv[2]);
   const bool engine = std::strcmp(argv[3], "engine") == 0;
   CoInitialize(nullptr);
-  HWND stage = CreateBenchStage();
+  kx::testkit::StageWindow stageWindow(0, 0);
+  HWND stage = stageWindow.get();
   wchar_t wide[260];
   MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide, 260);
 
@@ -121,9 +134,9 @@ int main(int argc, char** argv) {
       VideoPlayer& p = *players.back();
       p.AttachHost(stage);
       p.SetWindowRect(index * 8, index * 6, index * 8 + 160, index * 6 + 120);
-      lstrcpynA(p.path, argv[1], sizeof p.path);
-      p.Open(p.path);
-      return p.state == VideoPlayer::Stopped;
+      lstrcpynA(p.settings.path, argv[1], sizeof p.settings.path);
+      p.Open(p.settings.path);
+      return p.state() == VideoPlayer::Stopped;
     }
     graphs.push_back(OpenBareGraph(wide, stage));
     return graphs.back() != nullptr;
@@ -137,15 +150,15 @@ int main(int argc, char** argv) {
   // One open and close first: DLLs, classes and caches that any first medium brings.
   if (!openOne(0)) return 3;
   closeAll();
-  PumpPending();
+  kx::testkit::Pump(0);
   Sleep(200);
-  PumpPending();
+  kx::testkit::Pump(0);
   const Usage before = Measure();
   for (int i = 0; i < count; ++i)
     if (!openOne(i)) return 4;
-  PumpPending();
+  kx::testkit::Pump(0);
   Sleep(500);
-  PumpPending();
+  kx::testkit::Pump(0);
   const Usage after = Measure();
 
   const char* mode = argv[3];
@@ -156,7 +169,6 @@ int main(int argc, char** argv) {
   std::printf("%s.gdi_objects_per_player %.2f (Wine reports none)\n", mode, (after.gdi - before.gdi) / count);
   std::printf("%s.windows_per_player %.2f\n", mode, (after.user - before.user) / count);
   closeAll();
-  DestroyWindow(stage);
   CoUninitialize();
   return 0;
 }

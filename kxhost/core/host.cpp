@@ -23,7 +23,7 @@ bool IsZero(const KxGuid& guid) { return guid == KxGuid{}; }
 
 }  // namespace
 
-Host::Host() {
+Host::Host() : casts_(this) {
   Init(&allocator_, &kAllocatorOps, this, "HostAllocator");
   Init(&services_, &kServicesOps, this, "HostServices");
   Init(&hostValues_, &kValuesOps, this, "HostValues");
@@ -31,6 +31,8 @@ Host::Host() {
   Init(&player_, &kPlayerOps, this, "PlayerServices");
   Init(&movie_, &kMovieOps, this, "HostMovie");
   Init(&stage_, &kStageOps, this, "StageWindow");
+  Init(&utilities_, &kUtilitiesOps, this, "HostUtilities");
+  Init(&movieCasts_, &kMovieCastsOps, this, "MovieCasts");
 }
 
 Host::~Host() {
@@ -70,6 +72,14 @@ KxResult Host::Query(const KxGuid* iid, void** out) {
   }
   if (*iid == kIidPlayerServices) {
     *out = player_.HandOut();
+    return 0;
+  }
+  if (*iid == kIidHostUtilities) {
+    *out = utilities_.HandOut();
+    return 0;
+  }
+  if (*iid == kIidMovieCasts) {
+    *out = movieCasts_.HandOut();
     return 0;
   }
   return kHostNoInterface;

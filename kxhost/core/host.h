@@ -18,6 +18,7 @@
 #include "host_abi.h"
 #include "host_results.h"
 #include "registration_store.h"
+#include "sprite_services.h"
 #include "value_store.h"
 #include "xtra_abi.h"
 
@@ -128,6 +129,15 @@ class Host {
   KxResult DescribeStage(StageWindowDescription* out);
   HostObject<HostMovie>* Movie() { return &movie_; }  // as an Xtra reaches them
   HostObject<StageWindow>* Stage() { return &stage_; }
+  // What a video sprite is served (sprite_services.cpp).
+  CastStore& Casts() { return casts_; }
+  KxResult ValueToMemberReference(const HostValue* value, MemberReference* out);
+  KxResult MakeMediaRecord(HostSymbol label, HostSymbol format, uint32_t value1,
+                           uint32_t value2, uint32_t value3, MediaRecord* out);
+  KxResult GetCast(int32_t number, HostCast** out);
+  KxResult GetMember(const MemberReference* member, HostMember** out);
+  KxResult CreateMember(HostCast* cast, int32_t member, HostSymbol type);
+  KxResult SetMedia(HostMember* member, const MediaRecord* record);
   // The instances' own entries (word 0 of their header).
   KxResult QueryInstance(InstanceRecord* record, const KxGuid* iid, void** out);
   uint32_t AddInstanceReference(InstanceRecord* record);
@@ -160,6 +170,19 @@ class Host {
   HostObject<PlayerServices> player_;
   HostObject<HostMovie> movie_;
   HostObject<StageWindow> stage_;
+  HostObject<HostUtilities> utilities_;
+  HostObject<MovieCasts> movieCasts_;
+  CastStore casts_;
+};
+
+// Objects lent to a sprite for one call: they count no references of the Xtra's.
+struct LentDrawContext {
+  HostObject<DrawContext> object;
+  int32_t kind;
+};
+struct LentBoundsReceiver {
+  HostObject<BoundsReceiver> object;
+  std::vector<HostRect> taken;
 };
 
 template <class Interface>

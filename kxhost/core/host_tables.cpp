@@ -17,7 +17,9 @@ namespace {
 template <int Interface, int Slot>
 [[noreturn]] void KX_CALL Unserved() {
   static const char* const names[] = {"HostValues", "RegistrationDictionary", "RegistrationCache",
-                                      "StageWindow", "HostMovie", "PlayerServices"};
+                                      "StageWindow", "HostMovie", "PlayerServices",
+                                      "HostUtilities", "MovieCasts", "HostCast", "HostMember",
+                                      "DrawContext", "BoundsReceiver"};
   std::fprintf(stderr, "kxhost: the Xtra called %s entry %d, which kxhost does not serve\n",
                names[Interface], Slot);
   std::fflush(stderr);
@@ -27,7 +29,8 @@ template <int Interface, int Slot>
 void* UnservedEntry() {
   return reinterpret_cast<void*>(&Unserved<Interface, Slot>);
 }
-enum { kValues, kDictionary, kCache, kStage, kMovie, kPlayer };
+enum { kValues, kDictionary, kCache, kStage, kMovie, kPlayer, kUtilities, kMovieCasts, kCast,
+       kMember, kDrawContext, kBoundsReceiver };
 
 // Every host object starts with its interface, so the Xtra's pointer is the object's.
 template <class Interface>
@@ -120,6 +123,60 @@ KxResult KX_CALL DescribeStage(StageWindow* self, StageWindowDescription* out) {
   return HostOf(self).DescribeStage(out);
 }
 
+// --- What a video sprite is served
+KxResult KX_CALL ValueToMemberReference(HostUtilities* self, const HostValue* value,
+                                        MemberReference* out) {
+  return HostOf(self).ValueToMemberReference(value, out);
+}
+KxResult KX_CALL MakeMediaRecord(HostUtilities* self, HostSymbol label, HostSymbol format,
+                                 uint32_t value1, uint32_t value2, uint32_t value3,
+                                 MediaRecord* out) {
+  return HostOf(self).MakeMediaRecord(label, format, value1, value2, value3, out);
+}
+KxResult KX_CALL GetCast(MovieCasts* self, int32_t number, HostCast** out) {
+  return HostOf(self).GetCast(number, out);
+}
+KxResult KX_CALL GetMember(MovieCasts* self, const MemberReference* member, HostMember** out) {
+  return HostOf(self).GetMember(member, out);
+}
+template <size_t... Slot>
+constexpr MovieCastsOps MovieCastsTable(std::index_sequence<Slot...>) {
+  return MovieCastsOps{KX_HOST_OBJECT_UNKNOWN(MovieCasts),
+                       {UnservedEntry<kMovieCasts, 3 + Slot>()...},
+                       GetCast,
+                       {UnservedEntry<kMovieCasts, 11>(), UnservedEntry<kMovieCasts, 12>(),
+                        UnservedEntry<kMovieCasts, 13>(), UnservedEntry<kMovieCasts, 14>(),
+                        UnservedEntry<kMovieCasts, 15>(), UnservedEntry<kMovieCasts, 16>()},
+                       GetMember};
+}
+KxResult KX_CALL CreateMember(HostCast* self, int32_t member, HostSymbol type) {
+  return HostOf(self).CreateMember(self, member, type);
+}
+template <size_t... Slot>
+constexpr HostCastOps CastTable(std::index_sequence<Slot...>) {
+  return HostCastOps{KX_HOST_OBJECT_UNKNOWN(HostCast), {UnservedEntry<kCast, 3 + Slot>()...},
+                     CreateMember};
+}
+KxResult KX_CALL SetMedia(HostMember* self, const MediaRecord* record) {
+  return HostOf(self).SetMedia(self, record);
+}
+// Lent objects: the Xtra neither keeps nor counts them.
+template <class Interface>
+uint32_t KX_CALL LentCount(Interface*) {
+  return 1;
+}
+KxResult KX_CALL DescribeDrawing(DrawContext* self, DrawingDescription* out) {
+  if (!out) return kHostInvalidArgument;
+  out->kind = reinterpret_cast<LentDrawContext*>(self)->kind;
+  out->deviceContext = nullptr;
+  return 0;
+}
+KxResult KX_CALL TakeRect(BoundsReceiver* self, const HostRect* rect) {
+  if (!rect) return kHostInvalidArgument;
+  reinterpret_cast<LentBoundsReceiver*>(self)->taken.push_back(*rect);
+  return 0;
+}
+
 // --- The instances' own operations (word 0 of the header).
 InstanceRecord* RecordOf(KxUnknown* self) {
   return static_cast<InstanceRecord*>(reinterpret_cast<InstanceHeader*>(self)->hostWord1);
@@ -174,6 +231,22 @@ const StageWindowOps kStageOps = {KX_HOST_OBJECT_UNKNOWN(StageWindow),
                                   UnservedEntry<kStage, 3>(), UnservedEntry<kStage, 4>(),
                                   DescribeStage};
 
+const HostUtilitiesOps kUtilitiesOps = {KX_HOST_OBJECT_UNKNOWN(HostUtilities),
+                                        ValueToMemberReference, UnservedEntry<kUtilities, 4>(),
+                                        MakeMediaRecord};
+const MovieCastsOps kMovieCastsOps = MovieCastsTable(std::make_index_sequence<7>());
+const HostCastOps kCastOps = CastTable(std::make_index_sequence<11>());
+const HostMemberOps kMemberOps = {KX_HOST_OBJECT_UNKNOWN(HostMember),
+                                  UnservedEntry<kMember, 3>(), UnservedEntry<kMember, 4>(),
+                                  UnservedEntry<kMember, 5>(), UnservedEntry<kMember, 6>(),
+                                  SetMedia};
+const DrawContextOps kDrawContextOps = {ObjectQuery<DrawContext>, LentCount<DrawContext>,
+                                        LentCount<DrawContext>, UnservedEntry<kDrawContext, 3>(),
+                                        UnservedEntry<kDrawContext, 4>(), DescribeDrawing};
+const BoundsReceiverOps kBoundsReceiverOps = {ObjectQuery<BoundsReceiver>,
+                                              LentCount<BoundsReceiver>,
+                                              LentCount<BoundsReceiver>, TakeRect};
+
 const KxUnknownOps kInstanceOps = {InstanceQuery, InstanceAddRef, InstanceRelease};
 
 uint32_t ReleaseInterface(void* face) {
@@ -189,6 +262,61 @@ KxResult CallRegister(void* registration, RegistrationCache* cache, void* xtraDi
 KxResult CallScripting(void* scripting, CallRecord* record) {
   auto* face = static_cast<XtraScripting*>(scripting);
   return face->ops->Call(face, record);
+}
+
+KxResult CallGetProperty(void* face, HostSymbol name, HostValue* out) {
+  auto* object = static_cast<XtraVideoSprite*>(face);  // slots 3 and 4 alike in both tables
+  return object->ops->GetProperty(object, name, out);
+}
+
+KxResult CallSetProperty(void* face, HostSymbol name, const HostValue* value) {
+  auto* object = static_cast<XtraVideoSprite*>(face);
+  return object->ops->SetProperty(object, name, value);
+}
+
+KxResult CallNewSprite(void* asset, void** sprite) {
+  auto* object = static_cast<XtraVideoAsset*>(asset);
+  XtraVideoAsset* made = nullptr;
+  KxResult result = object->ops->NewSprite(object, &made);
+  if (result == 0) *sprite = made;
+  return result;
+}
+
+KxResult CallFunction(void* sprite, HostSymbol name, int32_t count, const HostValue* arguments,
+                      HostValue* out) {
+  auto* object = static_cast<XtraVideoSprite*>(sprite);
+  return object->ops->CallFunction(object, name, count, arguments, out);
+}
+
+KxResult CallSetBounds(void* sprite, const HostRect* rect, BoundsReceiver* receiver) {
+  auto* object = static_cast<XtraVideoSprite*>(sprite);
+  return object->ops->SetBounds(object, rect, receiver);
+}
+
+KxResult CallDraw(void* sprite, const HostRect* rect, DrawContext* context) {
+  auto* object = static_cast<XtraVideoSprite*>(sprite);
+  return object->ops->Draw(object, rect, 0, context);
+}
+
+KxResult CallHandleEvent(void* sprite, const EventRecord* event, int32_t* handled) {
+  auto* object = static_cast<XtraVideoSprite*>(sprite);
+  return object->ops->HandleEvent(object, event, 0, handled);
+}
+
+KxResult CallEntry(void* face, int slot, const std::vector<uintptr_t>& a) {
+  void* entry = (*static_cast<void* const* const*>(face))[slot];
+  typedef KxResult(KX_CALL * Entry0)(void*);
+  typedef KxResult(KX_CALL * Entry1)(void*, uintptr_t);
+  typedef KxResult(KX_CALL * Entry2)(void*, uintptr_t, uintptr_t);
+  typedef KxResult(KX_CALL * Entry3)(void*, uintptr_t, uintptr_t, uintptr_t);
+  typedef KxResult(KX_CALL * Entry4)(void*, uintptr_t, uintptr_t, uintptr_t, uintptr_t);
+  switch (a.size()) {
+    case 0: return reinterpret_cast<Entry0>(entry)(face);
+    case 1: return reinterpret_cast<Entry1>(entry)(face, a[0]);
+    case 2: return reinterpret_cast<Entry2>(entry)(face, a[0], a[1]);
+    case 3: return reinterpret_cast<Entry3>(entry)(face, a[0], a[1], a[2]);
+    default: return reinterpret_cast<Entry4>(entry)(face, a[0], a[1], a[2], a[3]);
+  }
 }
 
 uint32_t ReleaseThroughHeader(InstanceHeader* header) {

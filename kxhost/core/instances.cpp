@@ -107,7 +107,8 @@ HostCounts Host::Counts() const {
   counts.blocks = static_cast<int>(blocks_.size());
   for (int references : {allocator_.references, services_.references, hostValues_.references,
                          cache_.references, player_.references, movie_.references,
-                         stage_.references})
+                         stage_.references, utilities_.references, movieCasts_.references,
+                         casts_.References()})
     counts.hostReferences += references;
   counts.faults = static_cast<int>(faults_.size());
   return counts;

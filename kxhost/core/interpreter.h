@@ -79,7 +79,21 @@ class Interpreter {
   bool References(const Args& args);
   bool RegistryValueOf(const Args& args);
   bool FailAllocations(const Args& args);
-  bool Property(const Args& args);
+  // Video assets and sprites (video_commands.cpp).
+  bool NewAsset(const Args& args);
+  bool NewSprite(const Args& args);
+  bool SetProperty(const Args& args);
+  bool GetProperty(const Args& args);
+  bool SetBounds(const Args& args);
+  bool Draw(const Args& args);
+  bool SendEvent(const Args& args);
+  bool Idle(const Args& args);
+  bool CallEntry(const Args& args);
+  bool DescribeMember(const Args& args);
+  bool SaveBitmap(const Args& args);
+  bool FailMedia(const Args& args);
+  bool StageChild(const Args& args);
+  bool Rect(const Args& args, size_t first, HostRect* out);
   bool Print(const Args& args);
   bool PrintCounts(const Args& args);
   bool PrintRegistry(const Args& args);

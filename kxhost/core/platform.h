@@ -30,6 +30,14 @@ class Platform {
   virtual bool WaitWindow(const std::string& title, int milliseconds, std::string* error) = 0;
   // Asks that window to close, as its close box would (WM_CLOSE).
   virtual bool CloseWindow(const std::string& title, std::string* error) = 0;
+  // The place of a window inside the stage (a descendant whose title is `title`), in the
+  // stage's client coordinates, and whether it is visible. False when there is none.
+  virtual bool StageChildRect(const std::string& title, int32_t place[4], bool* visible,
+                              std::string* error) {
+    (void)title, (void)place, (void)visible;
+    *error = "this platform has no windows";
+    return false;
+  }
 };
 
 }  // namespace kxhost

@@ -68,4 +68,17 @@ bool Interpreter::CloseWindow(const Args& args) {
   return platform_.CloseWindow(args[1].text, &error) || Fail(error);
 }
 
+// window "<title>": "<left> <top> <width> <height>" of that window in the stage, with
+// " hidden" after it when it is not visible.
+bool Interpreter::StageChild(const Args& args) {
+  int32_t place[4];
+  bool visible = false;
+  std::string error;
+  if (!platform_.StageChildRect(args[1].text, place, &visible, &error)) return Fail(error);
+  std::string text = std::to_string(place[0]) + " " + std::to_string(place[1]) + " " +
+                     std::to_string(place[2]) + " " + std::to_string(place[3]);
+  lastValue_ = host_.Values().Text(visible ? text : text + " hidden");
+  return true;
+}
+
 }  // namespace kxhost

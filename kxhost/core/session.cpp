@@ -109,6 +109,7 @@ Outcome Session::Call(const std::string& name, const std::string& methodName,
                       const std::vector<HostValue>& arguments) {
   const Object* object = FindObject(name);
   if (!object) return NotMade("no object named " + name);
+  if (object->interfaceId == kIidVideoSprite) return CallFunction(name, methodName, arguments);
   if (!object->xtra) return NotMade(name + " has no message table: call it by @selector");
   const MessageMethod* method = object->xtra->table.Find(methodName);
   if (!method) return NotMade(object->xtra->name + " has no method " + methodName);

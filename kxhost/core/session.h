@@ -89,6 +89,38 @@ class Session {
   // registered "symbolString".
   Outcome RegistryValue(const std::string& xtra, const std::string& key);
 
+  // --- Video assets and sprites (video_session.cpp) -----------------------------------
+  // A cast member of the asset type registered under `type` (its "symbolString"), held
+  // with the host's reference and its asset interface.
+  Outcome NewAsset(const std::string& object, const std::string& type);
+  // A sprite of the asset, made by the asset's NewSprite; its interface alone keeps it.
+  Outcome NewSprite(const std::string& object, const std::string& asset);
+  // A property by name; the name goes in as a symbol of that spelling.
+  Outcome GetProperty(const std::string& object, const std::string& name);
+  Outcome SetProperty(const std::string& object, const std::string& name,
+                      const HostValue& value);
+  // A sprite's script function. As in a script, the sprite comes first: argument 0 is
+  // void and the given arguments follow it, so the count is one more than given.
+  Outcome CallFunction(const std::string& object, const std::string& name,
+                       const std::vector<HostValue>& arguments);
+  // SetBounds with a host object that records the rectangles it is given; the value is
+  // the last one as text ("<top> <left> <bottom> <right>"), void when it got none.
+  Outcome SetBounds(const std::string& object, const HostRect& rect);
+  Outcome Draw(const std::string& object, const HostRect& rect, int32_t kind);
+  // HandleEvent with the code; the value is the handled flag.
+  Outcome SendEvent(const std::string& object, int32_t code);
+  // Lets `milliseconds` pass, sending event 13 to every sprite held `perSecond` times a
+  // second, as a run time does while it idles; the value is the number of events sent.
+  Outcome Idle(int milliseconds, int perSecond);
+  // Entry `slot` of the object's interface with up to four 32-bit arguments; a null
+  // argument is a pointer to four zeroed words, which the value then shows as text.
+  Outcome CallEntry(const std::string& object, int slot,
+                    const std::vector<const int32_t*>& arguments);
+  // Member n of cast 1: "<type> <width> <height> <bits>" for a bitmap, "<type>" without
+  // media, void for an empty slot.
+  Outcome DescribeMember(int32_t member);
+  Outcome SaveBitmap(int32_t member, const std::string& path);
+
   const Xtra* FindXtra(const std::string& name) const;
   const Object* FindObject(const std::string& name) const;
   int ObjectCount() const { return static_cast<int>(objects_.size()); }
@@ -96,6 +128,9 @@ class Session {
  private:
   Outcome CallObject(const std::string& name, const Object& object, int32_t selector,
                      const std::vector<HostValue>& arguments);
+  // The object, when it holds that interface; else null and *error says why.
+  const Object* Holding(const std::string& name, const KxGuid& iid, std::string* error) const;
+  const Object* HoldingVideo(const std::string& name, std::string* error) const;
   Module* FindModule(const std::string& name) const;
   void Hold(const std::string& name, const Object& object);
 

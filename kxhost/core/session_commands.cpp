@@ -76,13 +76,6 @@ bool Interpreter::FailAllocations(const Args& args) {
   return true;
 }
 
-// Properties and events belong to asset and sprite objects; no loaded Xtra offers one yet.
-bool Interpreter::Property(const Args& args) {
-  if (args[1].kind != Token::Word || !session_.FindObject(args[1].text))
-    return Fail("no object named " + args[1].text);
-  return Fail(args[1].text + " has no properties or events (it is a scripting object)");
-}
-
 bool Interpreter::Print(const Args& args) {
   ValueStore& values = host_.Values();
   if (args.size() == 1) {

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   {
     kxhost::Win32Platform platform;
     kxhost::Host host;
+    // A bitmap member owns the captured frame it was given: a global block.
+    host.Casts().SetMediaFreer([](void* block) { GlobalFree(block); });
     kxhost::Interpreter interpreter(host, platform, std::cout, std::cerr);
     if (path == "-") {
       failures = interpreter.Run(std::cin, "stdin", arguments);

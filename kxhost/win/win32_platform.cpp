@@ -180,4 +180,42 @@ bool Win32Platform::CloseWindow(const std::string& title, std::string* error) {
   return true;
 }
 
+namespace {
+
+struct ChildSearch {
+  const std::string* title;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChildTitle(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<ChildSearch*>(context);
+  char title[256] = {};
+  GetWindowTextA(window, title, sizeof title);
+  if (*search->title != title) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+bool Win32Platform::StageChildRect(const std::string& title, int32_t place[4], bool* visible,
+                                   std::string* error) {
+  HWND stage = static_cast<HWND>(stage_.Handle());
+  ChildSearch search = {&title, nullptr};
+  if (stage) EnumChildWindows(stage, MatchChildTitle, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) {
+    *error = "the stage holds no window titled \"" + title + "\"";
+    return false;
+  }
+  RECT rect;
+  GetWindowRect(search.found, &rect);
+  MapWindowPoints(HWND_DESKTOP, stage, reinterpret_cast<POINT*>(&rect), 2);
+  place[0] = rect.left;
+  place[1] = rect.top;
+  place[2] = rect.right - rect.left;
+  place[3] = rect.bottom - rect.top;
+  *visible = IsWindowVisible(search.found) != 0;
+  return true;
+}
+
 }  // namespace kxhost

@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+namespace kx::engine {
+
 namespace {
 
 class SystemFactory final : public ComFactory {
@@ -17,3 +19,5 @@ ComFactory& SystemComFactory() {
   static SystemFactory factory;
   return factory;
 }
+
+}  // namespace kx::engine

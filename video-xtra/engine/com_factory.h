@@ -4,6 +4,8 @@
 // fake that records every call.
 #include <windows.h>
 
+namespace kx::engine {
+
 class ComFactory {
 public:
   // Same contract as CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out).
@@ -15,3 +17,5 @@ protected:
 
 // The factory that calls CoCreateInstance with CLSCTX_INPROC_SERVER.
 ComFactory& SystemComFactory();
+
+}  // namespace kx::engine

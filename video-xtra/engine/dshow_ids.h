@@ -4,7 +4,7 @@
 // dependence on which import library happens to define which symbol.
 #include <windows.h>
 
-namespace dshow_ids {
+namespace kx::engine::dshow_ids {
 
 // Filter graph manager, asked for as IGraphBuilder.
 inline constexpr GUID kClsidFilterGraph =
@@ -33,11 +33,11 @@ inline constexpr GUID kClsidMpegVideoDecoder =
     {0xFEB50740, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}};
 inline constexpr GUID kClsidMpegAudioDecoder =
     {0x4A2286E0, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}};
-// The basic Video Renderer: the frame capture adds it so GetCurrentImage gives true RGB.
+// The basic Video Renderer, added before RenderFile by Open and by the frame capture.
 inline constexpr GUID kClsidVideoRenderer =
     {0x70E102B0, 0x5556, 0x11CE, {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
 
 // Event code of the end of the media.
 inline constexpr long kEventComplete = 1;
 
-}  // namespace dshow_ids
+}  // namespace kx::engine::dshow_ids

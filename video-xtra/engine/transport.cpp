@@ -4,69 +4,73 @@
 #include "dshow_ids.h"
 #include "volume_scale.h"
 
+namespace kx::engine {
+
 void VideoPlayer::Play() {
-  if ((state != Stopped && state != Paused) || !mediaControl) return;
-  lastResult = mediaControl->Run();
+  if ((state_ != Stopped && state_ != Paused) || !mediaControl_) return;
+  lastResult_ = mediaControl_->Run();
   SetVisible(1);  // also when Run failed: the first frame may still show
-  if (SUCCEEDED(lastResult)) state = Playing;
+  if (SUCCEEDED(lastResult_)) state_ = Playing;
 }
 
 void VideoPlayer::Pause() {
-  if ((state != Stopped && state != Playing) || !mediaControl) return;
-  lastResult = mediaControl->Pause();
-  if (SUCCEEDED(lastResult)) state = Paused;
+  if ((state_ != Stopped && state_ != Playing) || !mediaControl_) return;
+  lastResult_ = mediaControl_->Pause();
+  if (SUCCEEDED(lastResult_)) state_ = Paused;
 }
 
 void VideoPlayer::SetRate(double newRate) {
-  if (!mediaPosition) return;
-  mediaPosition->put_Rate(newRate);
-  mediaPosition->get_Rate(&rate);  // what DirectShow accepted
+  if (!mediaPosition_) return;
+  mediaPosition_->put_Rate(newRate);
+  mediaPosition_->get_Rate(&rate_);  // what DirectShow accepted
 }
 
+void VideoPlayer::RecordRate(double newRate) { rate_ = newRate; }
+
 void VideoPlayer::SetPosition(double seconds) {
-  if (mediaPosition) mediaPosition->put_CurrentPosition(seconds);
+  if (mediaPosition_) mediaPosition_->put_CurrentPosition(seconds);
 }
 
 double VideoPlayer::GetPosition() {
   REFTIME position = 0.0;
-  if (mediaPosition) mediaPosition->get_CurrentPosition(&position);
+  if (mediaPosition_) mediaPosition_->get_CurrentPosition(&position);
   return position;
 }
 
 double VideoPlayer::GetDuration() {
-  if (mediaPosition) mediaPosition->get_Duration(&duration);
-  return duration;
+  if (mediaPosition_) mediaPosition_->get_Duration(&duration_);
+  return duration_;
 }
 
 double VideoPlayer::GetFrameTime() {
   REFTIME frameTime = 0.0;
-  if (basicVideo) basicVideo->get_AvgTimePerFrame(&frameTime);
+  if (basicVideo_) basicVideo_->get_AvgTimePerFrame(&frameTime);
   return frameTime;
 }
 
 void VideoPlayer::SetVolume(int32_t level) {
-  if (!basicAudio) return;
-  volume = ClampVolumeLevel(level, volumeMax);
-  basicAudio->put_Volume(LevelToAttenuation(level, volumeMax));
+  if (!basicAudio_) return;
+  volume_ = ClampVolumeLevel(level, volumeMax_);
+  basicAudio_->put_Volume(LevelToAttenuation(level, volumeMax_));
 }
 
 int32_t VideoPlayer::GetVolume() {
   long attenuation = 0;
   // Full volume (0) keeps the cached level: a fresh player then still reports -1.
-  if (basicAudio && SUCCEEDED(basicAudio->get_Volume(&attenuation)) && attenuation < 0)
-    volume = AttenuationToLevel(attenuation, volumeMax);
-  return volume;
+  if (basicAudio_ && SUCCEEDED(basicAudio_->get_Volume(&attenuation)) && attenuation < 0)
+    volume_ = AttenuationToLevel(attenuation, volumeMax_);
+  return volume_;
 }
 
 void VideoPlayer::PollEvents() {
-  if (!mediaEventEx) return;
+  if (!mediaEventEx_) return;
   long code = 0;
   LONG_PTR param1 = 0, param2 = 0;
   // Zero time-out: fails at once when the queue is empty.
-  while (SUCCEEDED(mediaEventEx->GetEvent(&code, &param1, &param2, 0))) {
-    lastResult = mediaEventEx->FreeEventParams(code, param1, param2);
+  while (SUCCEEDED(mediaEventEx_->GetEvent(&code, &param1, &param2, 0))) {
+    lastResult_ = mediaEventEx_->FreeEventParams(code, param1, param2);
     if (code != dshow_ids::kEventComplete) continue;
-    if (loop) {
+    if (settings.loop) {
       // The graph keeps running after the end, so the rewind alone restarts playback.
       SetPosition(0.0);
       Play();
@@ -77,3 +81,5 @@ void VideoPlayer::PollEvents() {
     return;  // events behind the end wait for the next poll
   }
 }
+
+}  // namespace kx::engine

@@ -3,63 +3,65 @@
 
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "dshow_ids.h"
 #include "graph_parts.h"
 #include "product_table.h"
 
-VideoPlayer::VideoPlayer(ComFactory& factory) : comFactory(factory) {
+namespace kx::engine {
+
+VideoPlayer::VideoPlayer(ComFactory& factory) : comFactory_(factory) {
   CoInitialize(nullptr);
-  productTable = new (std::nothrow) int32_t[kProductTableEntries];
-  if (productTable) FillProductTable(productTable);
-  path[0] = '\0';
+  productTable_ = new (std::nothrow) int32_t[kProductTableEntries];
+  if (productTable_) FillProductTable(productTable_);
+  settings.path[0] = '\0';
 }
 
 VideoPlayer::~VideoPlayer() {
-  delete[] productTable;
-  productTable = nullptr;
+  delete[] productTable_;
+  productTable_ = nullptr;
   Close();
   CoUninitialize();
 }
 
 int32_t VideoPlayer::Close() {
-  if (mediaControl) mediaControl->Stop();
+  if (mediaControl_) mediaControl_->Stop();
   ReleaseGraph();
-  if (pointWindow) {
-    DestroyWindow(pointWindow);
-    pointWindow = nullptr;
+  if (pointWindow_) {
+    DestroyWindow(pointWindow_);
+    pointWindow_ = nullptr;
   }
   // Fails while another player's point window still uses the class; it then stays registered.
-  UnregisterClassA("CKXChildWindow", moduleInstance);
-  classAtom = 0;
+  UnregisterClassA("CKXChildWindow", moduleInstance_);
+  classAtom_ = 0;
   return 0;
 }
 
 void VideoPlayer::ReleaseGraph() {
-  if (videoWindow) {
+  if (videoWindow_) {
     // Unown the renderer window before the graph goes, or it outlives its owner's children.
-    videoWindow->put_Visible(OAFALSE);
-    videoWindow->put_Owner(0);
-    ReleaseAndClear(videoWindow);
+    videoWindow_->put_Visible(OAFALSE);
+    videoWindow_->put_Owner(0);
+    videoWindow_.reset();
   }
   // Also without a video window: no state but Uninitialized may outlive the graph.
-  state = Uninitialized;
-  duration = 0.0;
-  nativeWidth = 0;
-  nativeHeight = 0;
-  ReleaseAndClear(graphBuilder);
-  ReleaseAndClear(mediaControl);
-  ReleaseAndClear(mediaPosition);
-  ReleaseAndClear(mediaEventEx);
-  ReleaseAndClear(basicVideo);
-  ReleaseAndClear(basicAudio);
+  state_ = Uninitialized;
+  duration_ = 0.0;
+  nativeWidth_ = 0;
+  nativeHeight_ = 0;
+  graphBuilder_.reset();
+  mediaControl_.reset();
+  mediaPosition_.reset();
+  mediaEventEx_.reset();
+  basicVideo_.reset();
+  basicAudio_.reset();
 }
 
 void VideoPlayer::Open(const char* name) {
+  char* const path = settings.path;
   if (name != path) {
     // At most 259 bytes and the terminator: the name must fit the wide buffer as well.
-    std::size_t length = name ? strnlen(name, sizeof path - 1) : 0;
+    std::size_t length = name ? strnlen(name, sizeof settings.path - 1) : 0;
     std::memmove(path, name ? name : "", length);
     path[length] = '\0';
   }
@@ -68,58 +70,57 @@ void VideoPlayer::Open(const char* name) {
 
   ReleaseGraph();
 
-  void* created = nullptr;
-  lastResult = comFactory.CreateInstance(dshow_ids::kClsidFilterGraph, dshow_ids::kIidGraphBuilder,
-                                         &created);
-  if (FAILED(lastResult) || !created) return;
-  graphBuilder = static_cast<IGraphBuilder*>(created);
+  lastResult_ = CreateInto(comFactory_, dshow_ids::kClsidFilterGraph, dshow_ids::kIidGraphBuilder,
+                           graphBuilder_);
+  if (!graphBuilder_) return;
 
-  // A refused interface stays null; every later use of it is skipped.
-  auto query = [this](const GUID& iid, auto*& out) {
-    void* p = nullptr;
-    if (SUCCEEDED(graphBuilder->QueryInterface(iid, &p)) && p)
-      out = static_cast<std::remove_reference_t<decltype(out)>>(p);
-  };
-  query(dshow_ids::kIidMediaControl, mediaControl);
-  query(dshow_ids::kIidMediaPosition, mediaPosition);
-  query(dshow_ids::kIidMediaEventEx, mediaEventEx);
-  query(dshow_ids::kIidVideoWindow, videoWindow);
-  query(dshow_ids::kIidBasicVideo, basicVideo);
-  query(dshow_ids::kIidBasicAudio, basicAudio);
+  // A refused interface stays empty; every later use of it is skipped.
+  graphBuilder_.As(dshow_ids::kIidMediaControl, mediaControl_);
+  graphBuilder_.As(dshow_ids::kIidMediaPosition, mediaPosition_);
+  graphBuilder_.As(dshow_ids::kIidMediaEventEx, mediaEventEx_);
+  graphBuilder_.As(dshow_ids::kIidVideoWindow, videoWindow_);
+  graphBuilder_.As(dshow_ids::kIidBasicVideo, basicVideo_);
+  graphBuilder_.As(dshow_ids::kIidBasicAudio, basicAudio_);
 
-  for (const DecoderRow& row : kDecoders) {
-    void* filter = nullptr;
-    lastResult = comFactory.CreateInstance(*row.clsid, dshow_ids::kIidBaseFilter, &filter);
-    if (FAILED(lastResult) || !filter) continue;  // a missing decoder is not an error
-    IBaseFilter* decoder = static_cast<IBaseFilter*>(filter);
-    lastResult = graphBuilder->AddFilter(decoder, row.name);
-    decoder->Release();  // the graph keeps its own reference
-  }
+  // A missing decoder is not an error.
+  for (const FilterRow& row : kDecoders)
+    lastResult_ = AddFilterRow(comFactory_, graphBuilder_.get(), row);
+  // Offered the video before any renderer RenderFile would pick: the basic renderer paints as a
+  // child of the stage, where a mixing renderer may paint nothing. Without it RenderFile picks.
+  win::ComPtr<IBaseFilter> renderer;
+  lastResult_ = AddFilterRow(comFactory_, graphBuilder_.get(), kVideoRenderer, &renderer);
 
-  lastResult = graphBuilder->RenderFile(wideName, nullptr);
-  if (FAILED(lastResult)) {
+  lastResult_ = graphBuilder_->RenderFile(wideName, nullptr);
+  if (FAILED(lastResult_)) {
+    renderer.reset();
     ReleaseGraph();
     return;
   }
+  // Left unconnected (a medium without video), it would still answer the graph's window and size
+  // requests, and an unconnected renderer may never answer a size read.
+  if (renderer && !AnyPinConnected(renderer.get())) graphBuilder_->RemoveFilter(renderer.get());
+  renderer.reset();
 
   AdoptRendererWindow();
-  if (basicVideo) {
+  if (basicVideo_) {
     long width = 0, height = 0;
-    if (SUCCEEDED(basicVideo->get_VideoWidth(&width))) nativeWidth = width;
-    if (SUCCEEDED(basicVideo->get_VideoHeight(&height))) nativeHeight = height;
+    if (SUCCEEDED(basicVideo_->get_VideoWidth(&width))) nativeWidth_ = width;
+    if (SUCCEEDED(basicVideo_->get_VideoHeight(&height))) nativeHeight_ = height;
   }
-  volume = GetVolume();
+  volume_ = GetVolume();
   GetDuration();
-  if (startPosition != 0.0) {
-    SetPosition(startPosition);
-    startPosition = 0.0;
+  if (settings.startPosition != 0.0) {
+    SetPosition(settings.startPosition);
+    settings.startPosition = 0.0;
   }
   EnsurePointWindow();
-  state = Stopped;
-  if (pausedAtStart) {
-    SetVisible(visible);
+  state_ = Stopped;
+  if (settings.pausedAtStart) {
+    SetVisible(visible_);
   } else {
-    rate = 1.0;
+    rate_ = 1.0;
     Play();
   }
 }
+
+}  // namespace kx::engine

@@ -3,12 +3,13 @@
 //
 // One player owns at most one DirectShow filter graph, puts DirectShow's renderer window on the
 // host's stage window, keeps a one-pixel point window of its own that re-sends mouse messages
-// to the stage, and keeps the playback settings. The asset and sprite layers read and write
-// most fields directly, which is why they are public.
+// to the stage, and keeps the playback settings. What the host side (asset and sprite) sets is
+// the plain struct `settings`; everything else is the player's own, read through accessors and
+// changed only by the player's operations.
 //
 // Threads: every operation runs on the host's thread; nothing is locked.
-// Errors: operations report none. The outcome shows in `state`, the last DirectShow result in
-// `lastResult`, and every use of an interface is skipped while its pointer is null.
+// Errors: operations report none. The outcome shows in state(), the last DirectShow result in
+// lastResult(), and every use of an interface is skipped while it is not held.
 #include <windows.h>
 #include <objbase.h>
 #include <dshow.h>
@@ -16,51 +17,68 @@
 #include <cstdint>
 
 #include "com_factory.h"
+#include "scoped_win.h"
+
+namespace kx::engine {
 
 // Module-wide: the window PointWindowProc re-sends mouse messages to. Every Open sets it to that
-// player's hostWindow, so with several players the last Open wins.
+// player's host window, so with several players the last Open wins.
 extern HWND mouseTargetWindow;
+
+// What the host side writes before the player reads it. Plain data: the player reads these at
+// the operations named on each field and, apart from Open's path and start position, never
+// writes them.
+struct PlayerSettings {
+  char path[260] = {};          // ANSI, NUL-terminated file name as the host gave it; Open copies
+                                // its argument here
+  double startPosition = 0.0;   // seconds; the next Open seeks there and clears it (0.0 = none)
+  int32_t captureWidth = 0;     // size of captured frames while captureSizeSet
+  int32_t captureHeight = 0;
+  int32_t pausedAtStart = 1;    // Open leaves the medium Stopped instead of playing it
+  int32_t loop = 0;             // at the end of the medium, rewind and play on
+  int32_t captureSizeSet = 0;   // captures take captureWidth x captureHeight, else windowRect's size
+  int32_t wantEvent = 0;        // non-zero at Open: the point window becomes the message drain
+};
 
 class VideoPlayer {
 public:
   enum State : uint32_t { Uninitialized = 0, Stopped = 1, Paused = 2, Playing = 3 };
 
-  // Calls CoInitialize and builds productTable. The factory creates every DirectShow object of
-  // this player (and of its frame capture); it must outlive the player.
+  // Calls CoInitialize and builds the product table. The factory creates every DirectShow
+  // object of this player (and of its frame capture); it must outlive the player.
   explicit VideoPlayer(ComFactory& factory = SystemComFactory());
   VideoPlayer(const VideoPlayer&) = delete;
   VideoPlayer& operator=(const VideoPlayer&) = delete;
 
-  // Virtual table order matters to callers that hold only the table: Close, then the destructor.
   // Stops a running graph, releases everything, destroys the point window, unregisters the class;
   // returns 0. Safe to call any number of times.
   virtual int32_t Close();
-  // Frees productTable, Close, then CoUninitialize matching the constructor.
+  // Frees the product table, Close, then CoUninitialize matching the constructor.
   virtual ~VideoPlayer();
 
-  // The one teardown path of a graph: unowns and hides the renderer window (state becomes
-  // Uninitialized when the video window was held), clears duration and the native size and
-  // releases every interface. Windows, rectangle, rate, volume, path and settings stay.
+  // The one teardown path of a graph: unowns and hides the renderer window, clears duration and
+  // the native size, releases every interface; the state becomes Uninitialized. Windows,
+  // rectangle, visibility, rate, volume and settings stay.
   void ReleaseGraph();
 
-  // Builds a fresh graph for an ANSI file name (callers pass `path` itself, at most 259 bytes).
-  // Ends Stopped (pausedAtStart), Playing, or Uninitialized with nothing held when the medium
-  // cannot be rendered.
+  // Builds a fresh graph for an ANSI file name (callers pass settings.path itself, at most 259
+  // bytes). Ends Stopped (pausedAtStart), Playing, or Uninitialized with nothing held when the
+  // medium cannot be rendered.
   void Open(const char* name);
 
   // --- Window hosting -------------------------------------------------------------------------
   // Keeps the stage window and takes the executable's instance for the point-window class.
   void AttachHost(HWND host);
-  // Open's step after RenderFile: renderer window becomes a child of hostWindow at windowRect.
+  // Open's step after RenderFile: renderer window becomes a child of the host at windowRect.
   void AdoptRendererWindow();
   // Open's step after the media settings: class registered, point window created, drain set.
   void EnsurePointWindow();
-  // Rectangles are left, top, right, bottom in hostWindow client coordinates.
+  // Rectangles are left, top, right, bottom in the host window's client coordinates.
   void SetWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void SetDestinationRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void SetSourceRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void SetVisible(int32_t show);
-  // Moves or hides the point window without touching `visible`.
+  // Moves or hides the point window without touching visible().
   void ShowPointWindow(int32_t show);
   static LRESULT CALLBACK PointWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // EnumChildWindows callback; lParam is the VideoPlayer. Returns 1 to go on, 0 to stop.
@@ -69,7 +87,10 @@ public:
   // --- Transport and timing (seconds, rate factor, volume level 0..volumeMax) -----------------
   void Play();
   void Pause();
+  // Asks DirectShow for a rate and keeps what it accepted.
   void SetRate(double newRate);
+  // Keeps a rate without asking DirectShow: a script's rate of 0.0 pauses instead.
+  void RecordRate(double newRate);
   void SetPosition(double seconds);
   double GetPosition();
   double GetDuration();
@@ -83,49 +104,65 @@ public:
   // BITMAPINFOHEADER and its bottom-up pixels, owned by the caller; null when none could be
   // taken. Defined by the frame capture.
   HGLOBAL CaptureFrame();
-  // The capture's bilinear scaler over 24-bit, bottom-up images, every product read from
-  // productTable; false when a buffer is missing or the sizes cannot be scaled.
+  // The capture's bilinear scaler over 24-bit, bottom-up images, every product read from the
+  // product table; false when a buffer is missing or the sizes cannot be scaled.
   bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
                        int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
                        int32_t destHeight, int32_t destRowBytes) const;
 
-  // --- Fields, in this order; the host layers use them directly -------------------------------
-  HRESULT lastResult = S_OK;            // most recent result that Open/Play/Pause/PollEvents kept
-  uint32_t state = Uninitialized;       // a State
-  char path[260] = {};                  // ANSI, NUL-terminated, as the host gave it
-  double rate = 0.0;                    // what DirectShow accepted at the last SetRate
-  int32_t nativeWidth = 0;
-  int32_t nativeHeight = 0;
-  int32_t volume = -1;                  // cached level; -1 while none is known
-  int32_t volumeMax = 255;              // top of the level scale, never changed
-  int32_t captureWidth = 0;             // capture size, used while captureSizeSet
-  int32_t captureHeight = 0;
-  double startPosition = 0.0;           // seconds; the next Open seeks there and clears it
-  double duration = 0.0;                // seconds, cached
-  int32_t pausedAtStart = 1;            // Open leaves the medium Stopped instead of playing it
-  int32_t loop = 0;                     // at the end of the medium, rewind and play on
-  int32_t captureSizeSet = 0;           // captures take captureWidth x captureHeight
-  HWND hostWindow = nullptr;            // the stage window, from AttachHost
-  HWND rendererWindow = nullptr;        // "ActiveMovie Window" found at the last Open
-  HWND pointWindow = nullptr;           // lives from the first good Open until Close
-  RECT windowRect = {0, 0, 0, 0};       // where the video sits, hostWindow client coordinates
-  int32_t visible = 0;                  // changed only by SetVisible
-  // Entry a*256 + b holds a*b (a, b in 0..255): the frame scaler's products. Owned; null only if
-  // its 256 KB could not be allocated, in which case captures give no image.
-  int32_t* productTable = nullptr;
-  uint32_t classAtom = 0;               // low 16 bits of this player's class registration; 0 = none
-  HINSTANCE moduleInstance = nullptr;   // instance of the point-window class and window
-  int32_t wantEvent = 0;                // non-zero at Open: the point window becomes message drain
+  // --- What the host side sets ----------------------------------------------------------------
+  PlayerSettings settings;
 
-  // One counted reference each, all from the one filter graph manager; null when not held.
-  IGraphBuilder* graphBuilder = nullptr;
-  IMediaControl* mediaControl = nullptr;
-  IMediaPosition* mediaPosition = nullptr;
-  IMediaEventEx* mediaEventEx = nullptr;
-  IVideoWindow* videoWindow = nullptr;
-  IBasicVideo* basicVideo = nullptr;
-  IBasicAudio* basicAudio = nullptr;
+  // --- What the player keeps --------------------------------------------------------------------
+  HRESULT lastResult() const { return lastResult_; }  // last result Open/Play/Pause/PollEvents kept
+  uint32_t state() const { return state_; }           // a State
+  double rate() const { return rate_; }                // what DirectShow accepted, or RecordRate's
+  int32_t nativeWidth() const { return nativeWidth_; }
+  int32_t nativeHeight() const { return nativeHeight_; }
+  int32_t volume() const { return volume_; }           // cached level; -1 while none is known
+  int32_t volumeMax() const { return volumeMax_; }     // top of the level scale, never changed
+  double duration() const { return duration_; }        // seconds, cached
+  HWND hostWindow() const { return hostWindow_; }      // the stage window, from AttachHost
+  HWND rendererWindow() const { return rendererWindow_; }  // "ActiveMovie Window" of an Open
+  HWND pointWindow() const { return pointWindow_; }    // lives from the first good Open to Close
+  const RECT& windowRect() const { return windowRect_; }  // host client coordinates
+  int32_t visible() const { return visible_; }         // changed only by SetVisible
+  // Entry a*256 + b holds a*b (a, b in 0..255): the frame scaler's products. Null only if its
+  // 256 KB could not be allocated, in which case captures give no image.
+  const int32_t* productTable() const { return productTable_; }
+  uint32_t classAtom() const { return classAtom_; }    // this player's class registration; 0 = none
+  HINSTANCE moduleInstance() const { return moduleInstance_; }
+
+private:
+  HRESULT lastResult_ = S_OK;
+  uint32_t state_ = Uninitialized;
+  double rate_ = 0.0;
+  int32_t nativeWidth_ = 0;
+  int32_t nativeHeight_ = 0;
+  int32_t volume_ = -1;
+  int32_t volumeMax_ = 255;
+  double duration_ = 0.0;
+  HWND hostWindow_ = nullptr;
+  HWND rendererWindow_ = nullptr;
+  HWND pointWindow_ = nullptr;
+  RECT windowRect_ = {0, 0, 0, 0};
+  int32_t visible_ = 0;
+  int32_t* productTable_ = nullptr;  // owned
+  uint32_t classAtom_ = 0;           // low 16 bits of RegisterClassA's atom
+  HINSTANCE moduleInstance_ = nullptr;
+
+  // The interfaces of the current graph, all from the one filter graph manager; empty when not
+  // held. ReleaseGraph releases them.
+  win::ComPtr<IGraphBuilder> graphBuilder_;
+  win::ComPtr<IMediaControl> mediaControl_;
+  win::ComPtr<IMediaPosition> mediaPosition_;
+  win::ComPtr<IMediaEventEx> mediaEventEx_;
+  win::ComPtr<IVideoWindow> videoWindow_;
+  win::ComPtr<IBasicVideo> basicVideo_;
+  win::ComPtr<IBasicAudio> basicAudio_;
 
   // Creates every DirectShow object of this player, the capture's second graph included.
-  ComFactory& comFactory;
+  ComFactory& comFactory_;
 };
+
+}  // namespace kx::engine

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace kx::engine {
+
 HWND mouseTargetWindow = nullptr;
 
 namespace {
@@ -27,50 +29,50 @@ bool IsForwardedMouseMessage(UINT message) {
 }  // namespace
 
 void VideoPlayer::AttachHost(HWND host) {
-  hostWindow = host;
-  moduleInstance = GetModuleHandleA(nullptr);
+  hostWindow_ = host;
+  moduleInstance_ = GetModuleHandleA(nullptr);
 }
 
 void VideoPlayer::AdoptRendererWindow() {
-  mouseTargetWindow = hostWindow;
-  if (videoWindow) {
-    videoWindow->put_Owner(reinterpret_cast<OAHWND>(hostWindow));
-    videoWindow->put_WindowStyle(WS_CHILD);
+  mouseTargetWindow = hostWindow_;
+  if (videoWindow_) {
+    videoWindow_->put_Owner(reinterpret_cast<OAHWND>(hostWindow_));
+    videoWindow_->put_WindowStyle(WS_CHILD);
   }
-  EnumChildWindows(hostWindow, FindRendererWindowProc, reinterpret_cast<LPARAM>(this));
+  EnumChildWindows(hostWindow_, FindRendererWindowProc, reinterpret_cast<LPARAM>(this));
   // The renderer paints its own background; the class brush would flash over the video.
-  if (rendererWindow) SetClassLongA(rendererWindow, GCL_HBRBACKGROUND, 0);
-  SetWindowRect(windowRect.left, windowRect.top, windowRect.right, windowRect.bottom);
+  if (rendererWindow_) SetClassLongA(rendererWindow_, GCL_HBRBACKGROUND, 0);
+  SetWindowRect(windowRect_.left, windowRect_.top, windowRect_.right, windowRect_.bottom);
 }
 
 BOOL CALLBACK VideoPlayer::FindRendererWindowProc(HWND window, LPARAM player) {
   char title[32] = {};
   GetWindowTextA(window, title, sizeof title);
   if (lstrcmpiA(title, kRendererWindowTitle) != 0) return TRUE;
-  reinterpret_cast<VideoPlayer*>(player)->rendererWindow = window;
+  reinterpret_cast<VideoPlayer*>(player)->rendererWindow_ = window;
   return FALSE;
 }
 
 void VideoPlayer::EnsurePointWindow() {
-  if (classAtom == 0) {
+  if (classAtom_ == 0) {
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = PointWindowProc;
-    windowClass.hInstance = moduleInstance;
+    windowClass.hInstance = moduleInstance_;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     windowClass.lpszClassName = kPointClassName;
     // 0 when another player registered it already: that registration serves this one too.
-    classAtom = RegisterClassA(&windowClass) & 0xFFFF;
+    classAtom_ = RegisterClassA(&windowClass) & 0xFFFF;
   }
   RECT hostRect = {0, 0, 0, 0};
-  GetWindowRect(hostWindow, &hostRect);
-  if (!pointWindow) {
-    pointWindow = CreateWindowExA(WS_EX_TOPMOST, kPointClassName, kPointWindowTitle,
-                                  WS_POPUP | WS_VISIBLE, hostRect.left, hostRect.top, 1, 1,
-                                  hostWindow, nullptr, moduleInstance, nullptr);
+  GetWindowRect(hostWindow_, &hostRect);
+  if (!pointWindow_) {
+    pointWindow_ = CreateWindowExA(WS_EX_TOPMOST, kPointClassName, kPointWindowTitle,
+                                   WS_POPUP | WS_VISIBLE, hostRect.left, hostRect.top, 1, 1,
+                                   hostWindow_, nullptr, moduleInstance_, nullptr);
   }
-  if (wantEvent && videoWindow)
-    videoWindow->put_MessageDrain(reinterpret_cast<OAHWND>(pointWindow));
+  if (settings.wantEvent && videoWindow_)
+    videoWindow_->put_MessageDrain(reinterpret_cast<OAHWND>(pointWindow_));
 }
 
 LRESULT CALLBACK VideoPlayer::PointWindowProc(HWND window, UINT message, WPARAM wParam,
@@ -86,51 +88,53 @@ LRESULT CALLBACK VideoPlayer::PointWindowProc(HWND window, UINT message, WPARAM 
 }
 
 void VideoPlayer::SetWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (videoWindow) videoWindow->SetWindowPosition(left, top, right - left, bottom - top);
-  windowRect = {left, top, right, bottom};
-  ShowPointWindow(visible);
+  if (videoWindow_) videoWindow_->SetWindowPosition(left, top, right - left, bottom - top);
+  windowRect_ = {left, top, right, bottom};
+  ShowPointWindow(visible_);
 }
 
 void VideoPlayer::SetDestinationRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (basicVideo) basicVideo->SetDestinationPosition(left, top, right - left, bottom - top);
+  if (basicVideo_) basicVideo_->SetDestinationPosition(left, top, right - left, bottom - top);
 }
 
 void VideoPlayer::SetSourceRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (basicVideo) basicVideo->SetSourcePosition(left, top, right - left, bottom - top);
+  if (basicVideo_) basicVideo_->SetSourcePosition(left, top, right - left, bottom - top);
 }
 
 void VideoPlayer::SetVisible(int32_t show) {
   if (show) {
     ShowPointWindow(1);
-    if (videoWindow) {
-      videoWindow->put_AutoShow(OATRUE);
-      videoWindow->put_Visible(OATRUE);
+    if (videoWindow_) {
+      videoWindow_->put_AutoShow(OATRUE);
+      videoWindow_->put_Visible(OATRUE);
     }
-    visible = 1;
+    visible_ = 1;
   } else {
-    if (videoWindow) {
-      videoWindow->put_AutoShow(OAFALSE);
-      videoWindow->put_Visible(OAFALSE);
+    if (videoWindow_) {
+      videoWindow_->put_AutoShow(OAFALSE);
+      videoWindow_->put_Visible(OAFALSE);
     }
     ShowPointWindow(0);
-    visible = 0;
+    visible_ = 0;
   }
 }
 
 void VideoPlayer::ShowPointWindow(int32_t show) {
-  if (!pointWindow) return;
+  if (!pointWindow_) return;
   if (!show) {
-    ShowWindow(pointWindow, SW_HIDE);
+    ShowWindow(pointWindow_, SW_HIDE);
     return;
   }
   RECT rendererRect;
-  if (!rendererWindow || !GetWindowRect(rendererWindow, &rendererRect)) {
+  if (!rendererWindow_ || !GetWindowRect(rendererWindow_, &rendererRect)) {
     // No renderer window (a medium without video): where the video would sit.
-    POINT corner = {windowRect.left, windowRect.top};
-    ClientToScreen(hostWindow, &corner);
+    POINT corner = {windowRect_.left, windowRect_.top};
+    ClientToScreen(hostWindow_, &corner);
     rendererRect.left = corner.x;
     rendererRect.top = corner.y;
   }
-  SetWindowPos(pointWindow, HWND_TOPMOST, rendererRect.left, rendererRect.top, 1, 1,
+  SetWindowPos(pointWindow_, HWND_TOPMOST, rendererRect.left, rendererRect.top, 1, 1,
                SWP_SHOWWINDOW);
 }
+
+}  // namespace kx::engine

@@ -3,6 +3,8 @@
 // attenuation in hundredths of a decibel (-10000 silent, 0 full). Plain arithmetic.
 #include <cstdint>
 
+namespace kx::engine {
+
 inline constexpr int32_t kSilentAttenuation = -10000;
 
 // The level SetVolume keeps for a requested one: clamped to 0..levelMax.
@@ -15,3 +17,5 @@ int32_t LevelToAttenuation(int32_t level, int32_t levelMax);
 // Level for an attenuation below 0: levelMax * e^(attenuation / 1000), rounded
 // (-689 gives 128, -10000 gives 0).
 int32_t AttenuationToLevel(int32_t attenuation, int32_t levelMax);
+
+}  // namespace kx::engine

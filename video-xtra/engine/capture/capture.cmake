@@ -33,7 +33,7 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|i[3-6]86)$")
   target_compile_options(kx_capture_core_test PRIVATE -msse2 -mfpmath=sse)  # the reference scaler too
 endif()
 
-if(NOT TARGET kx_video_engine)
+if(NOT WIN32)
   return()
 endif()
 target_sources(kx_video_engine PRIVATE ${KX_CAPTURE_DIR}/capture_frame.cpp)
@@ -42,7 +42,7 @@ target_link_libraries(kx_video_engine PUBLIC kx_capture_core)
 # A recording fake of the second graph: the exact calls of each path.
 kx_add_gtest(kx_capture_frame_fake_test
   SOURCES ${KX_CAPTURE_DIR}/tests/capture_frame_fake_test.cpp
-  LIBS kx_video_engine
+  LIBS kx_video_engine_test_doubles
   ONE_PROCESS)
 
 # Under Wine with its real DirectShow: a clip whose frames differ visibly, and ffmpeg's
@@ -57,7 +57,7 @@ add_custom_target(kx_capture_media DEPENDS ${kx_capture_media})
 
 kx_add_gtest(kx_capture_frame_wine_test
   SOURCES ${KX_CAPTURE_DIR}/tests/capture_frame_wine_test.cpp
-  LIBS kx_video_engine
+  LIBS kx_video_engine_test_doubles
   SERIAL)
 target_compile_definitions(kx_capture_frame_wine_test PRIVATE
   KX_CAPTURE_MEDIA_DIR="${KX_CAPTURE_MEDIA_DIR}")

@@ -14,6 +14,7 @@
 #include "source_image.h"
 #include "video_player.h"
 
+namespace kx::engine {
 namespace {
 
 // A GMEM_FIXED block (its handle is its address), freed unless handed on.
@@ -68,39 +69,36 @@ struct SourceFrame {
   bool valid = false;
 };
 
-// The second graph. Released in the order the capture has always released it (video,
-// graph builder, position), after the controls this graph alone needs.
+// The second graph. Released in this order (video, graph builder, position), after the controls
+// this graph alone needs.
 class CaptureGraph {
 public:
   CaptureGraph(ComFactory& factory, const wchar_t* wideName, double position,
                bool basicRenderer) {
-    void* created = nullptr;
-    if (FAILED(factory.CreateInstance(dshow_ids::kClsidFilterGraph, dshow_ids::kIidGraphBuilder,
-                                      &created)) || !created)
-      return;
-    graph_ = static_cast<IGraphBuilder*>(created);
-    for (const DecoderRow& row : kDecoders) AddFilter(factory, *row.clsid, row.name);
+    CreateInto(factory, dshow_ids::kClsidFilterGraph, dshow_ids::kIidGraphBuilder, graph_);
+    if (!graph_) return;
+    for (const FilterRow& row : kDecoders) AddFilterRow(factory, graph_.get(), row);
     // The basic renderer accepts only RGB, so the decoder has to connect to it in RGB.
-    if (basicRenderer && !AddFilter(factory, dshow_ids::kClsidVideoRenderer, L"Video Renderer")) {
-      ReleaseAndClear(graph_);
+    if (basicRenderer && FAILED(AddFilterRow(factory, graph_.get(), kVideoRenderer))) {
+      graph_.reset();
       return;
     }
     // A failure shows as no image: a size of 0 from the renderer, or, where the renderer
     // will not tell its size, no guess at it.
     rendered_ = SUCCEEDED(graph_->RenderFile(wideName, nullptr));
-    Query(dshow_ids::kIidMediaPosition, position_);
-    Query(dshow_ids::kIidBasicVideo, video_);
+    graph_.As(dshow_ids::kIidMediaPosition, position_);
+    graph_.As(dshow_ids::kIidBasicVideo, video_);
     if (position_) position_->put_CurrentPosition(position);
   }
   CaptureGraph(const CaptureGraph&) = delete;
   CaptureGraph& operator=(const CaptureGraph&) = delete;
   ~CaptureGraph() {
     if (control_) control_->Stop();
-    ReleaseAndClear(control_);
-    ReleaseAndClear(window_);
-    ReleaseAndClear(video_);
-    ReleaseAndClear(graph_);
-    ReleaseAndClear(position_);
+    control_.reset();
+    window_.reset();
+    video_.reset();
+    graph_.reset();
+    position_.reset();
   }
 
   // The renderer's current image; asked again after a pause when the graph, never
@@ -114,22 +112,6 @@ public:
   }
 
 private:
-  bool AddFilter(ComFactory& factory, const GUID& clsid, const wchar_t* name) {
-    void* filter = nullptr;
-    if (FAILED(factory.CreateInstance(clsid, dshow_ids::kIidBaseFilter, &filter)) || !filter)
-      return false;
-    IBaseFilter* f = static_cast<IBaseFilter*>(filter);
-    const HRESULT hr = graph_->AddFilter(f, name);
-    f->Release();  // the graph keeps its own reference
-    return SUCCEEDED(hr);
-  }
-
-  template <typename T>
-  void Query(const GUID& iid, T*& out) {
-    void* p = nullptr;
-    if (graph_ && SUCCEEDED(graph_->QueryInterface(iid, &p)) && p) out = static_cast<T*>(p);
-  }
-
   SourceFrame TakeImage() {
     SourceFrame frame;
     if (!video_) return frame;
@@ -162,9 +144,9 @@ private:
   // Pauses the second graph, its window kept hidden, and waits a bounded time for the
   // renderer to hold a frame.
   bool PauseAndWait() {
-    if (!control_) Query(dshow_ids::kIidMediaControl, control_);
+    if (!control_) graph_.As(dshow_ids::kIidMediaControl, control_);
     if (!control_) return false;
-    if (!window_) Query(dshow_ids::kIidVideoWindow, window_);
+    if (!window_) graph_.As(dshow_ids::kIidVideoWindow, window_);
     if (window_) window_->put_AutoShow(OAFALSE);
     if (FAILED(control_->Pause())) return false;
     OAFilterState reached = State_Stopped;
@@ -173,11 +155,11 @@ private:
   }
 
   bool rendered_ = false;
-  IGraphBuilder* graph_ = nullptr;
-  IMediaPosition* position_ = nullptr;
-  IBasicVideo* video_ = nullptr;
-  IMediaControl* control_ = nullptr;
-  IVideoWindow* window_ = nullptr;
+  win::ComPtr<IGraphBuilder> graph_;
+  win::ComPtr<IMediaPosition> position_;
+  win::ComPtr<IBasicVideo> video_;
+  win::ComPtr<IMediaControl> control_;
+  win::ComPtr<IVideoWindow> window_;
 };
 
 SourceFrame TakeSourceFrame(ComFactory& factory, const wchar_t* wideName, double position) {
@@ -197,10 +179,10 @@ SourceFrame TakeSourceFrame(ComFactory& factory, const wchar_t* wideName, double
 }  // namespace
 
 HGLOBAL VideoPlayer::CaptureFrame() {
-  int64_t width = captureWidth, height = captureHeight;
-  if (!captureSizeSet) {
-    width = int64_t{windowRect.right} - windowRect.left;
-    height = int64_t{windowRect.bottom} - windowRect.top;
+  int64_t width = settings.captureWidth, height = settings.captureHeight;
+  if (!settings.captureSizeSet) {
+    width = int64_t{windowRect_.right} - windowRect_.left;
+    height = int64_t{windowRect_.bottom} - windowRect_.top;
   }
   capture::ResultLayout layout;
   // A rectangle's width comes from a difference, which may leave 32 bits either way.
@@ -209,13 +191,13 @@ HGLOBAL VideoPlayer::CaptureFrame() {
                                     &layout))
     return nullptr;
 
-  char name[sizeof path];
-  std::memcpy(name, path, sizeof name - 1);
+  char name[sizeof settings.path];
+  std::memcpy(name, settings.path, sizeof name - 1);
   name[sizeof name - 1] = '\0';
   wchar_t wideName[260];
   if (MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, 260) == 0) wideName[0] = L'\0';
 
-  SourceFrame frame = TakeSourceFrame(comFactory, wideName, GetPosition());
+  SourceFrame frame = TakeSourceFrame(comFactory_, wideName, GetPosition());
   if (!frame.valid) return nullptr;
 
   FixedBlock intermediate(frame.image.intermediateBytes);
@@ -241,5 +223,7 @@ bool VideoPlayer::ScaleBilinear24(const uint8_t* source, int32_t sourceWidth,
                                   int32_t destWidth, int32_t destHeight,
                                   int32_t destRowBytes) const {
   return capture::ScaleBilinear24(source, sourceWidth, sourceHeight, sourceRowBytes, dest,
-                                  destWidth, destHeight, destRowBytes, productTable);
+                                  destWidth, destHeight, destRowBytes, productTable_);
 }
+
+}  // namespace kx::engine

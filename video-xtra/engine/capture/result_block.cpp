@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-namespace capture {
+namespace kx::engine::capture {
 namespace {
 
 void PutU16(uint8_t* p, uint32_t v) {
@@ -42,4 +42,4 @@ void WriteResultHeader(uint8_t* block, int32_t width, int32_t height) {
   // biClrUsed, biClrImportant: 0.
 }
 
-}  // namespace capture
+}  // namespace kx::engine::capture

@@ -3,7 +3,7 @@
 // rows, bottom row first, each padded with zeros to a multiple of 4 bytes.
 #include <cstdint>
 
-namespace capture {
+namespace kx::engine::capture {
 
 constexpr uint32_t kResultHeaderBytes = 40;
 
@@ -19,4 +19,4 @@ bool ComputeResultLayout(int32_t width, int32_t height, ResultLayout* layout);
 // Writes the header of a width x height result into the block's first 40 bytes.
 void WriteResultHeader(uint8_t* block, int32_t width, int32_t height);
 
-}  // namespace capture
+}  // namespace kx::engine::capture

@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-namespace capture {
+namespace kx::engine::capture {
 namespace {
 
 // A weight is the blend position times 256, truncated toward zero, kept within 1..255
@@ -287,4 +287,4 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
   return true;
 }
 
-}  // namespace capture
+}  // namespace kx::engine::capture

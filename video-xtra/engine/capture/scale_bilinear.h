@@ -3,7 +3,7 @@
 // Plain C++ over buffers and strides; builds for Windows and natively.
 #include <cstdint>
 
-namespace capture {
+namespace kx::engine::capture {
 
 // productTable has 256 * 256 entries: entry a * 256 + b holds a * b (a, b in 0..255), as
 // the player builds it.
@@ -22,4 +22,4 @@ bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceH
                      int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
                      int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
 
-}  // namespace capture
+}  // namespace kx::engine::capture

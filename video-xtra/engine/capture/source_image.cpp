@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-namespace capture {
+namespace kx::engine::capture {
 namespace {
 
 constexpr size_t kInfoHeaderBytes = 40;
@@ -157,4 +157,4 @@ void ConvertToIntermediate(const uint8_t* block, const SourceImage& image, uint8
   }
 }
 
-}  // namespace capture
+}  // namespace kx::engine::capture

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace capture {
+namespace kx::engine::capture {
 
 constexpr uint32_t kBitFields = 3;  // biCompression of an image with three colour masks
 
@@ -45,4 +45,4 @@ bool IsBlank(const uint8_t* block, const SourceImage& image);
 // do palette indices beyond the colour table.
 void ConvertToIntermediate(const uint8_t* block, const SourceImage& image, uint8_t* intermediate);
 
-}  // namespace capture
+}  // namespace kx::engine::capture

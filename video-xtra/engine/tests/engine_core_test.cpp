@@ -6,6 +6,7 @@
 #include "product_table.h"
 #include "volume_scale.h"
 
+namespace kx::engine {
 namespace {
 
 TEST(VolumeScale, LevelsToAttenuationTruncateTowardZeroAndClampAtBothEnds) {
@@ -43,3 +44,4 @@ TEST(ProductTable, HoldsEveryProductOfTwoBytes) {
 }
 
 }  // namespace
+}  // namespace kx::engine

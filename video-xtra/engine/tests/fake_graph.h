@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "com_doubles.h"
 #include "com_factory.h"
 #include "dshow_ids.h"
 
-namespace fake {
+namespace kx::engine::fake {
 
 using Log = std::vector<std::string>;
 
@@ -40,187 +41,137 @@ inline std::string Narrow(const wchar_t* text) {
 
 class FakeGraph;
 
-// IUnknown through the graph (one COM identity), counted per interface; IDispatch refused.
-#define FAKE_UNKNOWN_AND_DISPATCH(Name)                                                       \
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;                  \
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }                                \
-  ULONG STDMETHODCALLTYPE Release() override;                                                 \
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }            \
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override {                  \
-    return E_NOTIMPL;                                                                         \
-  }                                                                                           \
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {  \
-    return E_NOTIMPL;                                                                         \
-  }                                                                                           \
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,        \
-                                   EXCEPINFO*, UINT*) override {                              \
-    return E_NOTIMPL;                                                                         \
-  }                                                                                           \
-  static constexpr const char* kName = #Name;                                                 \
-  FakeGraph* graph = nullptr;                                                                 \
+// One interface of the graph: IUnknown through the graph (one COM identity), counted per
+// interface and released by name; every method it does not record answers E_NOTIMPL from its
+// stub base.
+template <typename Self, typename Stub>
+struct GraphPart : Stub {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override;
+  FakeGraph* graph = nullptr;
   LONG refs = 0;
+};
 
-#define FAKE_UNUSED(signature) \
-  HRESULT STDMETHODCALLTYPE signature override { return E_NOTIMPL; }
-
-struct MediaControl : IMediaControl {
-  FAKE_UNKNOWN_AND_DISPATCH(IMediaControl)
+struct MediaControl : GraphPart<MediaControl, test::IMediaControlStub> {
+  static constexpr const char* kName = "IMediaControl";
   HRESULT STDMETHODCALLTYPE Run() override;
   HRESULT STDMETHODCALLTYPE Pause() override;
   HRESULT STDMETHODCALLTYPE Stop() override;
-  FAKE_UNUSED(GetState(LONG, OAFilterState*))
-  FAKE_UNUSED(RenderFile(BSTR))
-  FAKE_UNUSED(AddSourceFilter(BSTR, IDispatch**))
-  FAKE_UNUSED(get_FilterCollection(IDispatch**))
-  FAKE_UNUSED(get_RegFilterCollection(IDispatch**))
-  FAKE_UNUSED(StopWhenReady())
 };
 
-struct MediaPosition : IMediaPosition {
-  FAKE_UNKNOWN_AND_DISPATCH(IMediaPosition)
+struct MediaPosition : GraphPart<MediaPosition, test::IMediaPositionStub> {
+  static constexpr const char* kName = "IMediaPosition";
   HRESULT STDMETHODCALLTYPE get_Duration(REFTIME* value) override;
   HRESULT STDMETHODCALLTYPE put_CurrentPosition(REFTIME value) override;
   HRESULT STDMETHODCALLTYPE get_CurrentPosition(REFTIME* value) override;
-  FAKE_UNUSED(get_StopTime(REFTIME*))
-  FAKE_UNUSED(put_StopTime(REFTIME))
-  FAKE_UNUSED(get_PrerollTime(REFTIME*))
-  FAKE_UNUSED(put_PrerollTime(REFTIME))
   HRESULT STDMETHODCALLTYPE put_Rate(double value) override;
   HRESULT STDMETHODCALLTYPE get_Rate(double* value) override;
-  FAKE_UNUSED(CanSeekForward(LONG*))
-  FAKE_UNUSED(CanSeekBackward(LONG*))
 };
 
-struct MediaEventEx : IMediaEventEx {
-  FAKE_UNKNOWN_AND_DISPATCH(IMediaEventEx)
-  FAKE_UNUSED(GetEventHandle(OAEVENT*))
+struct MediaEventEx : GraphPart<MediaEventEx, test::IMediaEventExStub> {
+  static constexpr const char* kName = "IMediaEventEx";
   HRESULT STDMETHODCALLTYPE GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2,
                                      LONG timeout) override;
-  FAKE_UNUSED(WaitForCompletion(LONG, LONG*))
-  FAKE_UNUSED(CancelDefaultHandling(LONG))
-  FAKE_UNUSED(RestoreDefaultHandling(LONG))
   HRESULT STDMETHODCALLTYPE FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) override;
-  FAKE_UNUSED(SetNotifyWindow(OAHWND, LONG, LONG_PTR))
-  FAKE_UNUSED(SetNotifyFlags(LONG))
-  FAKE_UNUSED(GetNotifyFlags(LONG*))
 };
 
-struct VideoWindow : IVideoWindow {
-  FAKE_UNKNOWN_AND_DISPATCH(IVideoWindow)
-  FAKE_UNUSED(put_Caption(BSTR))
-  FAKE_UNUSED(get_Caption(BSTR*))
+struct VideoWindow : GraphPart<VideoWindow, test::IVideoWindowStub> {
+  static constexpr const char* kName = "IVideoWindow";
   HRESULT STDMETHODCALLTYPE put_WindowStyle(LONG style) override;
-  FAKE_UNUSED(get_WindowStyle(LONG*))
-  FAKE_UNUSED(put_WindowStyleEx(LONG))
-  FAKE_UNUSED(get_WindowStyleEx(LONG*))
   HRESULT STDMETHODCALLTYPE put_AutoShow(LONG value) override;
-  FAKE_UNUSED(get_AutoShow(LONG*))
-  FAKE_UNUSED(put_WindowState(LONG))
-  FAKE_UNUSED(get_WindowState(LONG*))
-  FAKE_UNUSED(put_BackgroundPalette(LONG))
-  FAKE_UNUSED(get_BackgroundPalette(LONG*))
   HRESULT STDMETHODCALLTYPE put_Visible(LONG value) override;
-  FAKE_UNUSED(get_Visible(LONG*))
-  FAKE_UNUSED(put_Left(LONG))
-  FAKE_UNUSED(get_Left(LONG*))
-  FAKE_UNUSED(put_Width(LONG))
-  FAKE_UNUSED(get_Width(LONG*))
-  FAKE_UNUSED(put_Top(LONG))
-  FAKE_UNUSED(get_Top(LONG*))
-  FAKE_UNUSED(put_Height(LONG))
-  FAKE_UNUSED(get_Height(LONG*))
   HRESULT STDMETHODCALLTYPE put_Owner(OAHWND owner) override;
-  FAKE_UNUSED(get_Owner(OAHWND*))
   HRESULT STDMETHODCALLTYPE put_MessageDrain(OAHWND drain) override;
-  FAKE_UNUSED(get_MessageDrain(OAHWND*))
-  FAKE_UNUSED(get_BorderColor(LONG*))
-  FAKE_UNUSED(put_BorderColor(LONG))
-  FAKE_UNUSED(get_FullScreenMode(LONG*))
-  FAKE_UNUSED(put_FullScreenMode(LONG))
-  FAKE_UNUSED(SetWindowForeground(LONG))
-  FAKE_UNUSED(NotifyOwnerMessage(OAHWND, LONG, LONG_PTR, LONG_PTR))
   HRESULT STDMETHODCALLTYPE SetWindowPosition(LONG left, LONG top, LONG width,
                                               LONG height) override;
-  FAKE_UNUSED(GetWindowPosition(LONG*, LONG*, LONG*, LONG*))
-  FAKE_UNUSED(GetMinIdealImageSize(LONG*, LONG*))
-  FAKE_UNUSED(GetMaxIdealImageSize(LONG*, LONG*))
-  FAKE_UNUSED(GetRestorePosition(LONG*, LONG*, LONG*, LONG*))
-  FAKE_UNUSED(HideCursor(LONG))
-  FAKE_UNUSED(IsCursorHidden(LONG*))
 };
 
-struct BasicVideo : IBasicVideo {
-  FAKE_UNKNOWN_AND_DISPATCH(IBasicVideo)
+struct BasicVideo : GraphPart<BasicVideo, test::IBasicVideoStub> {
+  static constexpr const char* kName = "IBasicVideo";
   HRESULT STDMETHODCALLTYPE get_AvgTimePerFrame(REFTIME* value) override;
-  FAKE_UNUSED(get_BitRate(LONG*))
-  FAKE_UNUSED(get_BitErrorRate(LONG*))
   HRESULT STDMETHODCALLTYPE get_VideoWidth(LONG* value) override;
   HRESULT STDMETHODCALLTYPE get_VideoHeight(LONG* value) override;
-  FAKE_UNUSED(put_SourceLeft(LONG))
-  FAKE_UNUSED(get_SourceLeft(LONG*))
-  FAKE_UNUSED(put_SourceWidth(LONG))
-  FAKE_UNUSED(get_SourceWidth(LONG*))
-  FAKE_UNUSED(put_SourceTop(LONG))
-  FAKE_UNUSED(get_SourceTop(LONG*))
-  FAKE_UNUSED(put_SourceHeight(LONG))
-  FAKE_UNUSED(get_SourceHeight(LONG*))
-  FAKE_UNUSED(put_DestinationLeft(LONG))
-  FAKE_UNUSED(get_DestinationLeft(LONG*))
-  FAKE_UNUSED(put_DestinationWidth(LONG))
-  FAKE_UNUSED(get_DestinationWidth(LONG*))
-  FAKE_UNUSED(put_DestinationTop(LONG))
-  FAKE_UNUSED(get_DestinationTop(LONG*))
-  FAKE_UNUSED(put_DestinationHeight(LONG))
-  FAKE_UNUSED(get_DestinationHeight(LONG*))
   HRESULT STDMETHODCALLTYPE SetSourcePosition(LONG left, LONG top, LONG width,
                                               LONG height) override;
-  FAKE_UNUSED(GetSourcePosition(LONG*, LONG*, LONG*, LONG*))
-  FAKE_UNUSED(SetDefaultSourcePosition())
   HRESULT STDMETHODCALLTYPE SetDestinationPosition(LONG left, LONG top, LONG width,
                                                    LONG height) override;
-  FAKE_UNUSED(GetDestinationPosition(LONG*, LONG*, LONG*, LONG*))
-  FAKE_UNUSED(SetDefaultDestinationPosition())
-  FAKE_UNUSED(GetVideoSize(LONG*, LONG*))
-  FAKE_UNUSED(GetVideoPaletteEntries(LONG, LONG, LONG*, LONG*))
-  FAKE_UNUSED(GetCurrentImage(LONG*, LONG*))
-  FAKE_UNUSED(IsUsingDefaultSource())
-  FAKE_UNUSED(IsUsingDefaultDestination())
 };
 
-struct BasicAudio : IBasicAudio {
-  FAKE_UNKNOWN_AND_DISPATCH(IBasicAudio)
+struct BasicAudio : GraphPart<BasicAudio, test::IBasicAudioStub> {
+  static constexpr const char* kName = "IBasicAudio";
   HRESULT STDMETHODCALLTYPE put_Volume(LONG value) override;
   HRESULT STDMETHODCALLTYPE get_Volume(LONG* value) override;
-  FAKE_UNUSED(put_Balance(LONG))
-  FAKE_UNUSED(get_Balance(LONG*))
 };
 
-// A decoder filter: only counted and named; the graph keeps one reference once added.
-struct Filter : IBaseFilter {
+// An object of its own that answers no other interface and goes with its last reference.
+template <typename Stub>
+struct Owned : Stub {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = --refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  virtual ~Owned() = default;
+  LONG refs = 1;
+};
+
+// A pin that is connected or not; a connected one names itself as its peer.
+struct Pin : Owned<test::IPinStub> {
+  explicit Pin(bool isConnected) : connected(isConnected) {}
+  HRESULT STDMETHODCALLTYPE ConnectedTo(IPin** peer) override {
+    *peer = connected ? this : nullptr;
+    if (!connected) return VFW_E_NOT_CONNECTED;
+    AddRef();
+    return S_OK;
+  }
+  bool connected;
+};
+
+// Lists one pin.
+struct PinList : Owned<test::IEnumPinsStub> {
+  explicit PinList(bool connected) : pin(new Pin(connected)) {}
+  ~PinList() override { pin->Release(); }
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** out, ULONG* fetched) override {
+    const bool give = count > 0 && !given;
+    if (fetched) *fetched = give ? 1 : 0;
+    if (!give) return S_FALSE;
+    given = true;
+    pin->AddRef();
+    out[0] = pin;
+    return S_OK;
+  }
+  Pin* pin;
+  bool given = false;
+};
+
+// A filter the player adds: counted and named; the graph keeps one reference once added. It
+// lists one pin, connected or not, or refuses to list any.
+struct Filter : test::IBaseFilterStub {
+  enum class Pins { Unlisted, Unconnected, Connected };
+  explicit Filter(Pins p = Pins::Unlisted) : pins(p) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     *out = nullptr;
     return E_NOINTERFACE;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
   ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-  FAKE_UNUSED(GetClassID(CLSID*))
-  FAKE_UNUSED(Stop())
-  FAKE_UNUSED(Pause())
-  FAKE_UNUSED(Run(REFERENCE_TIME))
-  FAKE_UNUSED(GetState(DWORD, FILTER_STATE*))
-  FAKE_UNUSED(SetSyncSource(IReferenceClock*))
-  FAKE_UNUSED(GetSyncSource(IReferenceClock**))
-  FAKE_UNUSED(EnumPins(IEnumPins**))
-  FAKE_UNUSED(FindPin(LPCWSTR, IPin**))
-  FAKE_UNUSED(QueryFilterInfo(FILTER_INFO*))
-  FAKE_UNUSED(JoinFilterGraph(IFilterGraph*, LPCWSTR))
-  FAKE_UNUSED(QueryVendorInfo(LPWSTR*))
+  HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** out) override {
+    *out = pins == Pins::Unlisted ? nullptr : new PinList(pins == Pins::Connected);
+    return *out ? S_OK : E_NOTIMPL;
+  }
+  Pins pins;
   std::string name;
   LONG refs = 0;
 };
 
 // The filter graph manager itself, answering as IGraphBuilder.
-class FakeGraph : public IGraphBuilder {
+class FakeGraph : public test::IGraphBuilderStub {
 public:
   explicit FakeGraph(Log& log) : calls(log) {
     control.graph = position.graph = events.graph = window.graph = video.graph =
@@ -302,42 +253,35 @@ public:
     Record("AddFilter " + Narrow(name));
     filter->AddRef();
     added.push_back(static_cast<Filter*>(filter));
+    added.back()->name = Narrow(name);
     return S_OK;
   }
-  FAKE_UNUSED(RemoveFilter(IBaseFilter*))
-  FAKE_UNUSED(EnumFilters(IEnumFilters**))
-  FAKE_UNUSED(FindFilterByName(LPCWSTR, IBaseFilter**))
-  FAKE_UNUSED(ConnectDirect(IPin*, IPin*, const AM_MEDIA_TYPE*))
-  FAKE_UNUSED(Reconnect(IPin*))
-  FAKE_UNUSED(Disconnect(IPin*))
-  FAKE_UNUSED(SetDefaultSyncSource())
-  FAKE_UNUSED(Connect(IPin*, IPin*))
-  FAKE_UNUSED(Render(IPin*))
+  HRESULT STDMETHODCALLTYPE RemoveFilter(IBaseFilter* filter) override {
+    for (auto it = added.begin(); it != added.end(); ++it) {
+      if (*it != filter) continue;
+      Record("RemoveFilter " + (*it)->name);
+      (*it)->Release();
+      added.erase(it);
+      return S_OK;
+    }
+    Record("RemoveFilter (not in the graph)");
+    return VFW_E_NOT_FOUND;
+  }
   HRESULT STDMETHODCALLTYPE RenderFile(LPCWSTR file, LPCWSTR playList) override {
     Record("RenderFile " + Narrow(file) + (playList ? " +playlist" : ""));
     return renderResult;
   }
-  FAKE_UNUSED(AddSourceFilter(LPCWSTR, LPCWSTR, IBaseFilter**))
-  FAKE_UNUSED(SetLogFile(DWORD_PTR))
-  FAKE_UNUSED(Abort())
-  FAKE_UNUSED(ShouldOperationContinue())
 };
 
-#define FAKE_IUNKNOWN_BODY(Type)                                                    \
-  inline HRESULT STDMETHODCALLTYPE Type::QueryInterface(REFIID iid, void** out) {   \
-    return graph->Query(iid, out);                                                  \
-  }                                                                                 \
-  inline ULONG STDMETHODCALLTYPE Type::Release() {                                  \
-    graph->Record(std::string("Release ") + kName);                                 \
-    return --refs;                                                                  \
-  }
-FAKE_IUNKNOWN_BODY(MediaControl)
-FAKE_IUNKNOWN_BODY(MediaPosition)
-FAKE_IUNKNOWN_BODY(MediaEventEx)
-FAKE_IUNKNOWN_BODY(VideoWindow)
-FAKE_IUNKNOWN_BODY(BasicVideo)
-FAKE_IUNKNOWN_BODY(BasicAudio)
-#undef FAKE_IUNKNOWN_BODY
+template <typename Self, typename Stub>
+HRESULT STDMETHODCALLTYPE GraphPart<Self, Stub>::QueryInterface(REFIID iid, void** out) {
+  return graph->Query(iid, out);
+}
+template <typename Self, typename Stub>
+ULONG STDMETHODCALLTYPE GraphPart<Self, Stub>::Release() {
+  graph->Record(std::string("Release ") + Self::kName);
+  return --refs;
+}
 
 inline HRESULT MediaControl::Run() {
   graph->Record("Run");
@@ -465,6 +409,9 @@ public:
   HRESULT graphResult = S_OK;
   HRESULT videoDecoderResult = S_OK;
   HRESULT audioDecoderResult = S_OK;
+  HRESULT videoRendererResult = S_OK;
+  // What the basic renderer's pin says after RenderFile: connected, as for a medium with video.
+  Filter::Pins rendererPins = Filter::Pins::Connected;
   // Applied to each new graph before the player sees it.
   std::function<void(FakeGraph&)> configure;
 
@@ -488,24 +435,32 @@ public:
       *out = static_cast<IGraphBuilder*>(graphs.back().get());
       return S_OK;
     }
-    const bool video = IsEqualGUID(clsid, dshow_ids::kClsidMpegVideoDecoder);
-    const bool audio = IsEqualGUID(clsid, dshow_ids::kClsidMpegAudioDecoder);
-    if (!video && !audio) {
+    struct Row {
+      const GUID& clsid;
+      const char* call;
+      HRESULT result;
+    } rows[] = {
+        {dshow_ids::kClsidMpegVideoDecoder, "Create MpegVideoDecoder", videoDecoderResult},
+        {dshow_ids::kClsidMpegAudioDecoder, "Create MpegAudioDecoder", audioDecoderResult},
+        {dshow_ids::kClsidVideoRenderer, "Create VideoRenderer", videoRendererResult},
+    };
+    const Row* row = nullptr;
+    for (const Row& r : rows)
+      if (IsEqualGUID(clsid, r.clsid)) row = &r;
+    if (!row) {
       calls.push_back("Create (other)");
       return REGDB_E_CLASSNOTREG;
     }
-    calls.push_back(video ? "Create MpegVideoDecoder" : "Create MpegAudioDecoder");
+    calls.push_back(row->call);
     if (!IsEqualGUID(iid, dshow_ids::kIidBaseFilter)) return E_NOINTERFACE;
-    const HRESULT result = video ? videoDecoderResult : audioDecoderResult;
-    if (FAILED(result)) return result;
-    filters.push_back(std::make_unique<Filter>());
+    if (FAILED(row->result)) return row->result;
+    const bool renderer = IsEqualGUID(clsid, dshow_ids::kClsidVideoRenderer);
+    filters.push_back(std::make_unique<Filter>(renderer ? rendererPins : Filter::Pins::Unlisted));
     filters.back()->AddRef();
     *out = static_cast<IBaseFilter*>(filters.back().get());
     return S_OK;
   }
 };
 
-#undef FAKE_UNUSED
-#undef FAKE_UNKNOWN_AND_DISPATCH
 
-}  // namespace fake
+}  // namespace kx::engine::fake

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "stage_window.h"
 #include "video_player.h"
+#include "win32_testkit.h"
 
 namespace {
 
@@ -23,19 +23,20 @@ bool Exists(const std::string& path) {
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   const std::string dir = argv[3];
-  HWND stage = test_stage::CreateStage(200, 150);
-  VideoPlayer player;
+  kx::testkit::StageWindow stageWindow(200, 150);
+  HWND stage = stageWindow.get();
+  kx::engine::VideoPlayer player;
   player.AttachHost(stage);
-  player.wantEvent = std::atoi(argv[1]);
-  player.loop = 1;
-  player.pausedAtStart = 0;
+  player.settings.wantEvent = std::atoi(argv[1]);
+  player.settings.loop = 1;
+  player.settings.pausedAtStart = 0;
   player.SetWindowRect(100, 50, 260, 170);
-  lstrcpynA(player.path, argv[2], sizeof player.path);
-  player.Open(player.path);
-  if (player.state != VideoPlayer::Playing || !player.rendererWindow) return 3;
-  test_stage::Pump(300);
+  lstrcpynA(player.settings.path, argv[2], sizeof player.settings.path);
+  player.Open(player.settings.path);
+  if (player.state() != kx::engine::VideoPlayer::Playing || !player.rendererWindow()) return 3;
+  kx::testkit::Pump(300);
 
-  POINT target = {player.windowRect.left + 10, player.windowRect.top + 5};
+  POINT target = {player.windowRect().left + 10, player.windowRect().top + 5};
   ClientToScreen(stage, &target);
   if (FILE* ready = std::fopen((dir + "\\ready").c_str(), "wb")) {
     std::fprintf(ready, "%ld %ld\n", target.x, target.y);
@@ -45,10 +46,10 @@ int main(int argc, char** argv) {
   std::string record;
   bool phaseSeen = false;
   size_t seen = 0;
-  test_stage::PumpUntil(
+  kx::testkit::PumpUntil(
       [&] {
         player.PollEvents();
-        auto& received = test_stage::Received();
+        auto& received = stageWindow.received();
         for (; seen < received.size(); ++seen) {
           char line[64];
           std::snprintf(line, sizeof line, "%x %d %d\n", received[seen].message, received[seen].x,
@@ -67,6 +68,5 @@ int main(int argc, char** argv) {
     std::fclose(out);
   }
   player.Close();
-  DestroyWindow(stage);
   return 0;
 }

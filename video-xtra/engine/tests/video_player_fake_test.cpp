@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "fake_graph.h"
-#include "stage_window.h"
 #include "video_player.h"
+#include "win32_testkit.h"
+
+namespace kx::engine {
+namespace {
 
 using fake::FakeFactory;
 using fake::FakeGraph;
+using fake::Filter;
 using fake::Log;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-namespace {
 
 constexpr char kClip[] = "C:\\media\\clip.mpg";
 
@@ -29,6 +32,8 @@ const Log kOpenPrefix = {
     "AddFilter Mpeg video decoder",
     "Create MpegAudioDecoder",
     "AddFilter Mpeg audio decoder",
+    "Create VideoRenderer",
+    "AddFilter Video Renderer",
     "RenderFile C:\\media\\clip.mpg",
     "put_Owner host",
     "put_WindowStyle 40000000",
@@ -47,14 +52,10 @@ Log Concat(Log head, const Log& tail) {
 class FakeGraphTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    stage = test_stage::CreateStage();
     player.AttachHost(stage);
     player.SetWindowRect(10, 20, 330, 260);
   }
-  void TearDown() override {
-    player.Close();
-    DestroyWindow(stage);
-  }
+  void TearDown() override { player.Close(); }
   // Opens the clip and forgets the calls made so far.
   void OpenAndForget() {
     player.Open(kClip);
@@ -63,32 +64,32 @@ protected:
   Log& calls() { return factory.calls; }
 
   FakeFactory factory;
+  testkit::StageWindow stageWindow;
+  HWND stage = stageWindow.get();
   VideoPlayer player{factory};
-  HWND stage = nullptr;
 };
 
 TEST(VideoPlayerNew, StartsUninitializedWithTheDefaultSettingsAndItsProductTable) {
   FakeFactory factory;
   VideoPlayer player(factory);
-  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
-  EXPECT_EQ(player.rate, 0.0);
-  EXPECT_EQ(player.volume, -1);
-  EXPECT_EQ(player.volumeMax, 255);
-  EXPECT_EQ(player.pausedAtStart, 1);
-  EXPECT_EQ(player.loop | player.visible | player.wantEvent | player.captureSizeSet, 0);
-  EXPECT_STREQ(player.path, "");
-  EXPECT_EQ(&player.comFactory, &factory);
-  ASSERT_NE(player.productTable, nullptr);
-  EXPECT_EQ(player.productTable[255 * 256 + 255], 65025);
-  EXPECT_EQ(player.productTable[7 * 256 + 9], 63);
+  EXPECT_EQ(player.state(), VideoPlayer::Uninitialized);
+  EXPECT_EQ(player.rate(), 0.0);
+  EXPECT_EQ(player.volume(), -1);
+  EXPECT_EQ(player.volumeMax(), 255);
+  EXPECT_EQ(player.settings.pausedAtStart, 1);
+  EXPECT_EQ(player.settings.loop | player.visible() | player.settings.wantEvent | player.settings.captureSizeSet, 0);
+  EXPECT_STREQ(player.settings.path, "");
+  ASSERT_NE(player.productTable(), nullptr);
+  EXPECT_EQ(player.productTable()[255 * 256 + 255], 65025);
+  EXPECT_EQ(player.productTable()[7 * 256 + 9], 63);
   for (int i = 0; i < 256; ++i) {
-    EXPECT_EQ(player.productTable[i], 0) << "row 0, column " << i;
-    EXPECT_EQ(player.productTable[i * 256], 0) << "column 0, row " << i;
+    EXPECT_EQ(player.productTable()[i], 0) << "row 0, column " << i;
+    EXPECT_EQ(player.productTable()[i * 256], 0) << "column 0, row " << i;
   }
   // Nothing held and nothing created: closing calls no DirectShow object.
   EXPECT_EQ(player.Close(), 0);
   EXPECT_THAT(factory.calls, IsEmpty());
-  EXPECT_EQ(player.pointWindow, nullptr);
+  EXPECT_EQ(player.pointWindow(), nullptr);
 }
 
 struct OpenCase {
@@ -106,24 +107,24 @@ class OpenSequence : public FakeGraphTest, public ::testing::WithParamInterface<
 
 TEST_P(OpenSequence, QueriesAddsDecodersBeforeRenderingThenSetsUpAndWaitsOrPlays) {
   const OpenCase& c = GetParam();
-  player.pausedAtStart = c.pausedAtStart;
-  player.wantEvent = c.wantEvent;
-  player.startPosition = c.startPosition;
+  player.settings.pausedAtStart = c.pausedAtStart;
+  player.settings.wantEvent = c.wantEvent;
+  player.settings.startPosition = c.startPosition;
   player.Open(kClip);
 
   EXPECT_THAT(calls(), ElementsAreArray(Concat(kOpenPrefix, c.tail)));
-  EXPECT_EQ(player.state, c.state);
-  EXPECT_EQ(player.rate, c.rate);
-  EXPECT_EQ(player.visible, c.visible);
-  EXPECT_STREQ(player.path, kClip);
-  EXPECT_EQ(player.nativeWidth, 320);
-  EXPECT_EQ(player.nativeHeight, 240);
-  EXPECT_DOUBLE_EQ(player.duration, 3.93);
-  EXPECT_EQ(player.startPosition, 0.0);
-  EXPECT_NE(player.pointWindow, nullptr);
+  EXPECT_EQ(player.state(), c.state);
+  EXPECT_EQ(player.rate(), c.rate);
+  EXPECT_EQ(player.visible(), c.visible);
+  EXPECT_STREQ(player.settings.path, kClip);
+  EXPECT_EQ(player.nativeWidth(), 320);
+  EXPECT_EQ(player.nativeHeight(), 240);
+  EXPECT_DOUBLE_EQ(player.duration(), 3.93);
+  EXPECT_EQ(player.settings.startPosition, 0.0);
+  EXPECT_NE(player.pointWindow(), nullptr);
   EXPECT_EQ(mouseTargetWindow, stage);
-  // Each decoder: the player's own reference given up, the graph's kept.
-  ASSERT_EQ(factory.filters.size(), 2u);
+  // Each filter added: the player's own reference given up, the graph's kept.
+  ASSERT_EQ(factory.filters.size(), 3u);
   for (auto& filter : factory.filters) EXPECT_EQ(filter->refs, 1);
   EXPECT_EQ(factory.graph().HeldReferences(), 7);
 }
@@ -143,25 +144,73 @@ INSTANTIATE_TEST_SUITE_P(
                  VideoPlayer::Stopped, 0.0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FakeGraphTest, MissingDecodersAreSkippedAndOpenGoesOn) {
-  factory.videoDecoderResult = REGDB_E_CLASSNOTREG;  // what Wine answers for the video one
-  factory.audioDecoderResult = REGDB_E_CLASSNOTREG;
-  player.Open(kClip);
-  EXPECT_THAT(Log(calls().begin() + 7, calls().begin() + 10),
-              ElementsAre("Create MpegVideoDecoder", "Create MpegAudioDecoder",
-                          "RenderFile C:\\media\\clip.mpg"));
-  EXPECT_EQ(player.state, VideoPlayer::Stopped);
+// Each filter offered before RenderFile that cannot be created is left out, and RenderFile picks
+// without it: no decoder (what Wine answers for the video one), no basic renderer, or neither.
+TEST_F(FakeGraphTest, FiltersThatCannotBeCreatedAreLeftOutAndOpenGoesOn) {
+  struct Case {
+    const char* what;
+    HRESULT video, audio, renderer;
+    Log offered;  // calls between the queries and RenderFile
+  } cases[] = {
+      {"no video decoder", REGDB_E_CLASSNOTREG, S_OK, S_OK,
+       {"Create MpegVideoDecoder", "Create MpegAudioDecoder", "AddFilter Mpeg audio decoder",
+        "Create VideoRenderer", "AddFilter Video Renderer"}},
+      {"no basic renderer", S_OK, S_OK, REGDB_E_CLASSNOTREG,
+       {"Create MpegVideoDecoder", "AddFilter Mpeg video decoder", "Create MpegAudioDecoder",
+        "AddFilter Mpeg audio decoder", "Create VideoRenderer"}},
+      {"none", REGDB_E_CLASSNOTREG, REGDB_E_CLASSNOTREG, E_OUTOFMEMORY,
+       {"Create MpegVideoDecoder", "Create MpegAudioDecoder", "Create VideoRenderer"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    factory.videoDecoderResult = c.video;
+    factory.audioDecoderResult = c.audio;
+    factory.videoRendererResult = c.renderer;
+    player.Open(kClip);
+    const Log expected = Concat(c.offered, {"RenderFile C:\\media\\clip.mpg"});
+    ASSERT_GE(calls().size(), 7 + expected.size());
+    EXPECT_THAT(Log(calls().begin() + 7, calls().begin() + 7 + expected.size()),
+                ElementsAreArray(expected));
+    EXPECT_EQ(player.state(), VideoPlayer::Stopped);
+    EXPECT_EQ(factory.last().HeldReferences(), 7);
+    for (auto& filter : factory.filters) EXPECT_EQ(filter->refs, 1);  // only the graph's
+    player.ReleaseGraph();
+    calls().clear();
+  }
+}
+
+// A medium without video leaves the basic renderer unconnected: it goes again before the window
+// steps. One whose pins cannot be listed stays, as a connected one does.
+TEST_F(FakeGraphTest, AnUnconnectedBasicRendererIsRemovedAfterRenderFile) {
+  struct Case {
+    Filter::Pins pins;
+    bool removed;
+  } cases[] = {{Filter::Pins::Unconnected, true},
+               {Filter::Pins::Connected, false},
+               {Filter::Pins::Unlisted, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.pins));
+    factory.rendererPins = c.pins;
+    player.Open(kClip);
+    const auto render = std::find(calls().begin(), calls().end(), "RenderFile C:\\media\\clip.mpg");
+    ASSERT_NE(render, calls().end());
+    EXPECT_EQ(render[1], c.removed ? "RemoveFilter Video Renderer" : "put_Owner host");
+    EXPECT_EQ(factory.filters.back()->refs, c.removed ? 0 : 1);
+    EXPECT_EQ(player.state(), VideoPlayer::Stopped);
+    player.ReleaseGraph();
+    calls().clear();
+  }
 }
 
 TEST_F(FakeGraphTest, WithoutAFilterGraphNothingIsHeldAndNoWindowIsTouched) {
   factory.graphResult = REGDB_E_CLASSNOTREG;
   player.Open(kClip);
   EXPECT_THAT(calls(), ElementsAre("Create FilterGraph"));
-  EXPECT_EQ(player.lastResult, REGDB_E_CLASSNOTREG);
-  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
-  EXPECT_EQ(player.graphBuilder, nullptr);
-  EXPECT_EQ(player.pointWindow, nullptr);
-  EXPECT_EQ(player.classAtom, 0u);
+  EXPECT_EQ(player.lastResult(), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(player.state(), VideoPlayer::Uninitialized);
+  EXPECT_TRUE(factory.graphs.empty());
+  EXPECT_EQ(player.pointWindow(), nullptr);
+  EXPECT_EQ(player.classAtom(), 0u);
 }
 
 TEST_F(FakeGraphTest, AFailedRenderReleasesEverythingAndTheEarlierGraphWithoutStop) {
@@ -170,26 +219,28 @@ TEST_F(FakeGraphTest, AFailedRenderReleasesEverythingAndTheEarlierGraphWithoutSt
   player.Open("C:\\media\\noise.bin");
 
   EXPECT_EQ(std::count(calls().begin(), calls().end(), "Stop"), 0);
-  EXPECT_EQ(player.lastResult, VFW_E_UNSUPPORTED_STREAM);
-  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
+  EXPECT_EQ(player.lastResult(), VFW_E_UNSUPPORTED_STREAM);
+  EXPECT_EQ(player.state(), VideoPlayer::Uninitialized);
   ASSERT_EQ(factory.graphs.size(), 2u);
   EXPECT_EQ(factory.graph(0).HeldReferences(), 0);
   EXPECT_EQ(factory.graph(1).HeldReferences(), 0);
-  EXPECT_EQ(player.graphBuilder, nullptr);
-  EXPECT_EQ(player.videoWindow, nullptr);
-  EXPECT_EQ(player.basicAudio, nullptr);
   // The point window of the first Open stays; nothing more was set up.
-  EXPECT_NE(player.pointWindow, nullptr);
+  EXPECT_NE(player.pointWindow(), nullptr);
   EXPECT_EQ(calls().back(), "Release IBasicAudio");
 }
 
 TEST_F(FakeGraphTest, ReleaseGraphUnownsTheWindowFirstThenReleasesInOrderAndKeepsSettings) {
-  player.loop = 1;
-  player.wantEvent = 1;
+  player.settings.loop = 1;
+  player.settings.wantEvent = 1;
+  // A renderer window for the title search to find.
+  HWND renderer = CreateWindowExA(0, "STATIC", "ActiveMovie Window", WS_CHILD, 0, 0, 10, 10, stage,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
   OpenAndForget();
   player.SetRate(1.5);
   player.SetVolume(128);
-  HWND pointWindow = player.pointWindow;
+  player.SetVisible(1);
+  HWND pointWindow = player.pointWindow();
+  ASSERT_EQ(player.rendererWindow(), renderer);
   calls().clear();
 
   player.ReleaseGraph();
@@ -198,25 +249,29 @@ TEST_F(FakeGraphTest, ReleaseGraphUnownsTheWindowFirstThenReleasesInOrderAndKeep
                                    "Release IMediaPosition", "Release IMediaEventEx",
                                    "Release IBasicVideo", "Release IBasicAudio"));
   EXPECT_EQ(factory.graph().HeldReferences(), 0);
-  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
-  EXPECT_EQ(player.duration, 0.0);
-  EXPECT_EQ(player.nativeWidth | player.nativeHeight, 0);
-  EXPECT_EQ(player.pointWindow, pointWindow);
-  EXPECT_EQ(player.windowRect.left, 10);
-  EXPECT_EQ(player.windowRect.bottom, 260);
-  EXPECT_EQ(player.rate, 1.5);
-  EXPECT_EQ(player.volume, 128);
-  EXPECT_EQ(player.loop, 1);
-  EXPECT_EQ(player.wantEvent, 1);
-  EXPECT_STREQ(player.path, kClip);
+  EXPECT_EQ(player.state(), VideoPlayer::Uninitialized);
+  EXPECT_EQ(player.duration(), 0.0);
+  EXPECT_EQ(player.nativeWidth() | player.nativeHeight(), 0);
+  EXPECT_EQ(player.pointWindow(), pointWindow);
+  EXPECT_EQ(player.rendererWindow(), renderer);
+  EXPECT_EQ(player.hostWindow(), stage);
+  EXPECT_EQ(player.visible(), 1);
+  EXPECT_EQ(player.windowRect().left, 10);
+  EXPECT_EQ(player.windowRect().bottom, 260);
+  EXPECT_EQ(player.rate(), 1.5);
+  EXPECT_EQ(player.volume(), 128);
+  EXPECT_EQ(player.settings.loop, 1);
+  EXPECT_EQ(player.settings.wantEvent, 1);
+  EXPECT_STREQ(player.settings.path, kClip);
+  DestroyWindow(renderer);
 }
 
 TEST_F(FakeGraphTest, AGraphWithoutVideoWindowStillEndsUninitializedWhenReleased) {
   factory.configure = [](FakeGraph& graph) { graph.refused = {"IVideoWindow"}; };
   player.Open(kClip);
-  ASSERT_EQ(player.state, VideoPlayer::Stopped);
+  ASSERT_EQ(player.state(), VideoPlayer::Stopped);
   player.ReleaseGraph();
-  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
+  EXPECT_EQ(player.state(), VideoPlayer::Uninitialized);
 }
 
 TEST_F(FakeGraphTest, CloseStopsOnlyWhileMediaControlIsHeldAndCanBeRepeated) {
@@ -224,8 +279,8 @@ TEST_F(FakeGraphTest, CloseStopsOnlyWhileMediaControlIsHeldAndCanBeRepeated) {
   player.Close();
   EXPECT_EQ(calls().front(), "Stop");
   EXPECT_EQ(std::count(calls().begin(), calls().end(), "Stop"), 1);
-  EXPECT_EQ(player.pointWindow, nullptr);
-  EXPECT_EQ(player.classAtom, 0u);
+  EXPECT_EQ(player.pointWindow(), nullptr);
+  EXPECT_EQ(player.classAtom(), 0u);
   calls().clear();
   player.Close();
   EXPECT_THAT(calls(), IsEmpty());
@@ -241,9 +296,9 @@ TEST_F(FakeGraphTest, DeletingAPlayingPlayerStopsTheGraphBeforeReleasingIt) {
   {
     VideoPlayer playing(factory);
     playing.AttachHost(stage);
-    playing.pausedAtStart = 0;
+    playing.settings.pausedAtStart = 0;
     playing.Open(kClip);
-    ASSERT_EQ(playing.state, VideoPlayer::Playing);
+    ASSERT_EQ(playing.state(), VideoPlayer::Playing);
     calls().clear();
   }
   ASSERT_GE(calls().size(), 2u);
@@ -254,26 +309,26 @@ TEST_F(FakeGraphTest, DeletingAPlayingPlayerStopsTheGraphBeforeReleasingIt) {
 
 TEST_F(FakeGraphTest, CloseThenOpenRegistersTheClassAgainAndMakesANewPointWindow) {
   player.Open(kClip);
-  EXPECT_NE(player.classAtom, 0u);
+  EXPECT_NE(player.classAtom(), 0u);
   player.Close();
-  EXPECT_EQ(player.classAtom, 0u);
+  EXPECT_EQ(player.classAtom(), 0u);
   WNDCLASSA info;
-  EXPECT_FALSE(GetClassInfoA(player.moduleInstance, "CKXChildWindow", &info));
+  EXPECT_FALSE(GetClassInfoA(player.moduleInstance(), "CKXChildWindow", &info));
   player.Open(kClip);
-  EXPECT_NE(player.classAtom, 0u);
-  EXPECT_TRUE(IsWindow(player.pointWindow));
+  EXPECT_NE(player.classAtom(), 0u);
+  EXPECT_TRUE(IsWindow(player.pointWindow()));
 }
 
 TEST_F(FakeGraphTest, ASecondOpenBuildsAFreshGraphAndKeepsThePointWindow) {
   player.Open(kClip);
-  HWND pointWindow = player.pointWindow;
-  uint32_t atom = player.classAtom;
+  HWND pointWindow = player.pointWindow();
+  uint32_t atom = player.classAtom();
   player.Open(kClip);
   ASSERT_EQ(factory.graphs.size(), 2u);
   EXPECT_EQ(factory.graph(0).HeldReferences(), 0);
   EXPECT_EQ(factory.graph(1).HeldReferences(), 7);
-  EXPECT_EQ(player.pointWindow, pointWindow);
-  EXPECT_EQ(player.classAtom, atom);
+  EXPECT_EQ(player.pointWindow(), pointWindow);
+  EXPECT_EQ(player.classAtom(), atom);
 }
 
 TEST_F(FakeGraphTest, TheRendererWindowIsFoundByItsTitleIgnoringCaseAndKeptWithoutAMatch) {
@@ -284,20 +339,20 @@ TEST_F(FakeGraphTest, TheRendererWindowIsFoundByItsTitleIgnoringCaseAndKeptWitho
   HWND other = child("ActiveMovie Window 2");
   HWND renderer = child("activemovie WINDOW");
   player.Open(kClip);
-  EXPECT_EQ(player.rendererWindow, renderer);
+  EXPECT_EQ(player.rendererWindow(), renderer);
 
   DestroyWindow(renderer);
   player.Open(kClip);  // no match now: the earlier handle stays
-  EXPECT_EQ(player.rendererWindow, renderer);
+  EXPECT_EQ(player.rendererWindow(), renderer);
   DestroyWindow(other);
 }
 
 TEST_F(FakeGraphTest, ThePointWindowForwardsButtonsAndMovesOnlyInStageCoordinates) {
   player.Open(kClip);
-  ASSERT_NE(player.pointWindow, nullptr);
+  ASSERT_NE(player.pointWindow(), nullptr);
   // Its client origin on the screen, seen from the stage, is where a forwarded point lands.
   POINT origin = {0, 0};
-  ClientToScreen(player.pointWindow, &origin);
+  ClientToScreen(player.pointWindow(), &origin);
   ScreenToClient(stage, &origin);
   struct Case {
     UINT message;
@@ -309,14 +364,14 @@ TEST_F(FakeGraphTest, ThePointWindowForwardsButtonsAndMovesOnlyInStageCoordinate
       {WM_MOUSEWHEEL, false},    {WM_KEYDOWN, false},     {WM_CHAR, false},
   };
   for (const Case& c : cases) {
-    test_stage::Received().clear();
-    EXPECT_EQ(SendMessageA(player.pointWindow, c.message, MK_LBUTTON, MAKELPARAM(10, 5)), 0);
+    stageWindow.received().clear();
+    EXPECT_EQ(SendMessageA(player.pointWindow(), c.message, MK_LBUTTON, MAKELPARAM(10, 5)), 0);
     if (!c.forwarded) {
-      EXPECT_TRUE(test_stage::Received().empty()) << std::hex << c.message;
+      EXPECT_TRUE(stageWindow.received().empty()) << std::hex << c.message;
       continue;
     }
-    ASSERT_EQ(test_stage::Received().size(), 1u) << std::hex << c.message;
-    const test_stage::Message& got = test_stage::Received()[0];
+    ASSERT_EQ(stageWindow.received().size(), 1u) << std::hex << c.message;
+    const testkit::StageWindow::Message& got = stageWindow.received()[0];
     EXPECT_EQ(got.message, c.message);
     EXPECT_EQ(got.wParam, static_cast<WPARAM>(MK_LBUTTON));
     EXPECT_EQ(got.x, origin.x + 10);
@@ -339,14 +394,19 @@ class TransportRules : public FakeGraphTest, public ::testing::WithParamInterfac
 
 TEST_P(TransportRules, PlayAndPauseCallOnlyInTheirStatesAndKeepTheStateOnFailure) {
   const TransportCase& c = GetParam();
-  factory.configure = [&c](FakeGraph& graph) { graph.runResult = graph.pauseResult = c.result; };
-  OpenAndForget();
-  player.state = c.from;
+  // The state is reached through the player's own operations, then the graph answers as told.
+  player.Open(kClip);
+  if (c.from == VideoPlayer::Uninitialized) player.ReleaseGraph();
+  if (c.from == VideoPlayer::Paused) player.Pause();
+  if (c.from == VideoPlayer::Playing) player.Play();
+  ASSERT_EQ(player.state(), c.from);
+  factory.last().runResult = factory.last().pauseResult = c.result;
+  calls().clear();
   (player.*c.operation)();
   EXPECT_THAT(calls(), ElementsAreArray(c.expected));
-  EXPECT_EQ(player.state, c.to);
+  EXPECT_EQ(player.state(), c.to);
   if (!c.expected.empty()) {
-    EXPECT_EQ(player.lastResult, c.result);
+    EXPECT_EQ(player.lastResult(), c.result);
   }
 }
 
@@ -382,20 +442,20 @@ TEST_F(FakeGraphTest, EndOfMediaLoopsByRewindingOrPausesOnTheLastFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loop ? "loop" : "no loop");
-    player.pausedAtStart = 0;
-    player.loop = c.loop;
+    player.settings.pausedAtStart = 0;
+    player.settings.loop = c.loop;
     OpenAndForget();
     factory.last().positionSeconds = 3.9;
     factory.last().eventQueue = {EC_COMPLETE};
     player.PollEvents();
     EXPECT_THAT(calls(), ElementsAreArray(c.expected));
-    EXPECT_EQ(player.state, c.state);
+    EXPECT_EQ(player.state(), c.state);
   }
 }
 
 TEST_F(FakeGraphTest, PollEventsDrainsOtherEventsButHandlesOneEndPerCall) {
-  player.pausedAtStart = 0;
-  player.loop = 1;
+  player.settings.pausedAtStart = 0;
+  player.settings.loop = 1;
   OpenAndForget();
   factory.last().eventQueue = {EC_CLOCK_CHANGED, EC_COMPLETE, EC_COMPLETE, EC_CLOCK_CHANGED};
   player.PollEvents();
@@ -409,14 +469,14 @@ TEST_F(FakeGraphTest, PollEventsDrainsOtherEventsButHandlesOneEndPerCall) {
   EXPECT_THAT(calls(), ElementsAre("GetEvent 0", "FreeEventParams 1 11 22",
                                    "put_CurrentPosition 0.00", "GetEvent 0",
                                    "FreeEventParams 13 11 22", "GetEvent 0"));
-  EXPECT_EQ(player.state, VideoPlayer::Playing);
+  EXPECT_EQ(player.state(), VideoPlayer::Playing);
 }
 
 TEST_F(FakeGraphTest, SetRateKeepsWhatDirectShowAccepted) {
   OpenAndForget();
   player.SetRate(4.0);
   EXPECT_THAT(calls(), ElementsAre("put_Rate 4.00", "get_Rate"));
-  EXPECT_EQ(player.rate, 2.0);
+  EXPECT_EQ(player.rate(), 2.0);
 }
 
 TEST_F(FakeGraphTest, RectanglesGoToDirectShowAsLeftTopWidthHeight) {
@@ -445,7 +505,7 @@ TEST_F(FakeGraphTest, SetVolumeStoresTheClampedLevelAndSendsItsAttenuation) {
     calls().clear();
     player.SetVolume(c.level);
     EXPECT_THAT(calls(), ElementsAre(c.sent)) << c.level;
-    EXPECT_EQ(player.volume, c.stored) << c.level;
+    EXPECT_EQ(player.volume(), c.stored) << c.level;
   }
 }
 
@@ -459,13 +519,17 @@ TEST_F(FakeGraphTest, GetVolumeReadsLevelsBelowFullAndKeepsTheCacheOtherwise) {
       {0, S_OK, -1, -1},      // full volume: a fresh player still reports -1
       {0, S_OK, 90, 90},      {-689, E_NOTIMPL, 42, 42},  // no audio renderer
   };
-  OpenAndForget();
   for (const Case& c : cases) {
+    // A fresh player caches no level; another caches the one it was last given.
+    VideoPlayer fresh(factory);
+    fresh.AttachHost(stage);
+    fresh.Open(kClip);
+    if (c.cached >= 0) fresh.SetVolume(c.cached);
+    ASSERT_EQ(fresh.volume(), c.cached);
     factory.last().attenuation = c.attenuation;
     factory.last().volumeResult = c.result;
-    player.volume = c.cached;
-    EXPECT_EQ(player.GetVolume(), c.expected) << c.attenuation;
-    EXPECT_EQ(player.volume, c.expected) << c.attenuation;
+    EXPECT_EQ(fresh.GetVolume(), c.expected) << c.attenuation;
+    EXPECT_EQ(fresh.volume(), c.expected) << c.attenuation;
   }
 }
 
@@ -498,12 +562,13 @@ TEST_F(FakeGraphTest, EveryOperationIsSkippedWhileItsInterfaceIsNotHeld) {
     graph.refused = {"IMediaControl", "IMediaPosition", "IMediaEventEx", "IVideoWindow",
                      "IBasicVideo",   "IBasicAudio"};
   };
-  player.pausedAtStart = 0;
+  player.settings.pausedAtStart = 0;
   OpenAndForget();
-  EXPECT_EQ(player.state, VideoPlayer::Stopped);
+  EXPECT_EQ(player.state(), VideoPlayer::Stopped);
   everything();
   EXPECT_THAT(calls(), IsEmpty());
-  EXPECT_EQ(player.rate, 1.0);
+  EXPECT_EQ(player.rate(), 1.0);
 }
 
 }  // namespace
+}  // namespace kx::engine

@@ -1,51 +1,60 @@
 // VideoPlayer on Wine's real DirectShow, with media made by make_media.sh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
-#include "stage_window.h"
+#include "com_doubles.h"
+#include "graph_keeper.h"
 #include "test_media.h"
 #include "video_player.h"
+#include "win32_testkit.h"
 
+namespace kx::engine {
 namespace {
 
 class RealGraphTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    stage = test_stage::CreateStage();
     ASSERT_NE(stage, nullptr);
+    factory.keep = true;
     player.AttachHost(stage);
     player.SetWindowRect(40, 30, 200, 150);
   }
-  void TearDown() override {
-    player.Close();
-    DestroyWindow(stage);
-  }
+  void TearDown() override { player.Close(); }
   void Open(const char* medium) {
     const std::string path = MediaPath(medium);
-    lstrcpynA(player.path, path.c_str(), sizeof player.path);
-    player.Open(player.path);
+    lstrcpynA(player.settings.path, path.c_str(), sizeof player.settings.path);
+    player.Open(player.settings.path);
+  }
+  // An interface of the graph the player opened last, asked for by the test itself.
+  template <typename T>
+  win::ComPtr<T> LastGraphAs(const GUID& iid) {
+    win::ComPtr<T> out;
+    if (!factory.graphs.empty()) factory.graphs.back().As(iid, out);
+    return out;
   }
   // Lets the graph run while the host's loop would: messages pumped, events polled.
   template <typename Done>
   bool PlayUntil(Done done, DWORD milliseconds) {
-    return test_stage::PumpUntil(
+    return testkit::PumpUntil(
         [&] {
           player.PollEvents();
           return done();
         },
         milliseconds);
   }
-  bool HoldsNothing() const {
-    return !player.graphBuilder && !player.mediaControl && !player.mediaPosition &&
-           !player.mediaEventEx && !player.videoWindow && !player.basicVideo &&
-           !player.basicAudio;
-  }
+  // No reference to any graph is left with the player: every interface counts on its graph.
+  bool HoldsNothing() const { return !factory.AnyHeld(); }
 
-  VideoPlayer player;
-  HWND stage = nullptr;
+  test::GraphKeeper factory;
+  testkit::StageWindow stageWindow;
+  HWND stage = stageWindow.get();
+  VideoPlayer player{factory};
 };
 
 struct Medium {
@@ -60,31 +69,37 @@ class OpenEveryMedium : public RealGraphTest, public ::testing::WithParamInterfa
 
 TEST_P(OpenEveryMedium, EndsStoppedWithItsSizeDurationFrameTimeAndVolume) {
   const Medium& m = GetParam();
-  player.volume = 77;  // a cached level: only a medium with sound below full may change it
+  // A cached level, set on an earlier graph: only a medium with sound below full may change it.
   Open(m.file);
-  ASSERT_EQ(player.state, VideoPlayer::Stopped) << std::hex << player.lastResult;
-  EXPECT_GE(player.lastResult, 0);
-  EXPECT_EQ(player.rate, 0.0);
-  EXPECT_EQ(player.visible, 0);
-  EXPECT_EQ(player.nativeWidth, m.width);
-  EXPECT_EQ(player.nativeHeight, m.height);
-  EXPECT_NEAR(player.duration, m.duration, 0.25);
+  player.SetVolume(77);
+  ASSERT_EQ(player.volume(), 77);
+  Open(m.file);
+  ASSERT_EQ(player.state(), VideoPlayer::Stopped) << std::hex << player.lastResult();
+  EXPECT_GE(player.lastResult(), 0);
+  EXPECT_EQ(player.rate(), 0.0);
+  EXPECT_EQ(player.visible(), 0);
+  EXPECT_EQ(player.nativeWidth(), m.width);
+  EXPECT_EQ(player.nativeHeight(), m.height);
+  EXPECT_NEAR(player.duration(), m.duration, 0.25);
   EXPECT_EQ(player.GetFrameTime() > 0.0, m.width > 0);
   if (m.width) {
     EXPECT_NEAR(player.GetFrameTime(), 0.04, 0.001);
   }
-  EXPECT_EQ(player.volume, 77);  // full volume leaves the cached level alone
+  EXPECT_EQ(player.volume(), 77);  // full volume leaves the cached level alone
   player.SetVolume(128);
   if (m.audio) {
-    EXPECT_EQ(player.volume, 128);
-    player.volume = 5;
-    EXPECT_EQ(player.GetVolume(), 128);  // read back from DirectShow: -689
+    EXPECT_EQ(player.volume(), 128);
+    // Read back from DirectShow, whoever set it there.
+    auto audio = LastGraphAs<IBasicAudio>(dshow_ids::kIidBasicAudio);
+    ASSERT_TRUE(audio);
+    ASSERT_GE(audio->put_Volume(-2000), 0);
+    EXPECT_EQ(player.GetVolume(), 35);
   } else {
     // Without sound there is no IBasicAudio that works; the cache keeps the asked level
     // only when the interface is held at all.
-    EXPECT_EQ(player.GetVolume(), player.volume);
+    EXPECT_EQ(player.GetVolume(), player.volume());
   }
-  EXPECT_NE(player.pointWindow, nullptr);
+  EXPECT_NE(player.pointWindow(), nullptr);
   EXPECT_EQ(mouseTargetWindow, stage);
 }
 
@@ -100,60 +115,110 @@ INSTANTIATE_TEST_SUITE_P(Media, OpenEveryMedium,
                          });
 
 TEST_F(RealGraphTest, PlayAtOnceEndsPlayingVisibleAtNormalRate) {
-  player.pausedAtStart = 0;
+  player.settings.pausedAtStart = 0;
   Open("av.mpg");
-  EXPECT_EQ(player.state, VideoPlayer::Playing);
-  EXPECT_EQ(player.visible, 1);
-  EXPECT_EQ(player.rate, 1.0);
-  EXPECT_TRUE(IsWindowVisible(player.rendererWindow));
+  EXPECT_EQ(player.state(), VideoPlayer::Playing);
+  EXPECT_EQ(player.visible(), 1);
+  EXPECT_EQ(player.rate(), 1.0);
+  EXPECT_TRUE(IsWindowVisible(player.rendererWindow()));
   // The point window sits on the video's top-left corner, one pixel, topmost.
   RECT renderer, point;
-  GetWindowRect(player.rendererWindow, &renderer);
-  GetWindowRect(player.pointWindow, &point);
+  GetWindowRect(player.rendererWindow(), &renderer);
+  GetWindowRect(player.pointWindow(), &point);
   EXPECT_EQ(point.left, renderer.left);
   EXPECT_EQ(point.top, renderer.top);
   EXPECT_EQ(point.right - point.left, 1);
   EXPECT_EQ(point.bottom - point.top, 1);
-  EXPECT_TRUE(GetWindowLongA(player.pointWindow, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_TRUE(GetWindowLongA(player.pointWindow(), GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_TRUE(PlayUntil([&] { return player.GetPosition() > 0.3; }, 5000));
 }
 
 TEST_F(RealGraphTest, TheRendererWindowIsAChildOfTheStageAtThePlayersRectangle) {
   Open("av.mpg");
-  ASSERT_NE(player.rendererWindow, nullptr);
+  ASSERT_NE(player.rendererWindow(), nullptr);
   char title[64] = {};
-  GetWindowTextA(player.rendererWindow, title, sizeof title);
+  GetWindowTextA(player.rendererWindow(), title, sizeof title);
   EXPECT_STREQ(title, "ActiveMovie Window");
-  EXPECT_EQ(GetParent(player.rendererWindow), stage);
-  EXPECT_TRUE(GetWindowLongA(player.rendererWindow, GWL_STYLE) & WS_CHILD);
+  EXPECT_EQ(GetParent(player.rendererWindow()), stage);
+  EXPECT_TRUE(GetWindowLongA(player.rendererWindow(), GWL_STYLE) & WS_CHILD);
   RECT placed;
-  GetWindowRect(player.rendererWindow, &placed);
+  GetWindowRect(player.rendererWindow(), &placed);
   MapWindowPoints(nullptr, stage, reinterpret_cast<POINT*>(&placed), 2);
   EXPECT_EQ(placed.left, 40);
   EXPECT_EQ(placed.top, 30);
   EXPECT_EQ(placed.right, 200);
   EXPECT_EQ(placed.bottom, 150);
-  EXPECT_EQ(GetClassLongA(player.rendererWindow, GCL_HBRBACKGROUND), 0u);
+  EXPECT_EQ(GetClassLongA(player.rendererWindow(), GCL_HBRBACKGROUND), 0u);
 
   // Moving the shown video moves the point window with it; hidden, it stays hidden.
   player.SetVisible(1);
   player.SetWindowRect(300, 200, 460, 320);
   RECT renderer, point;
-  GetWindowRect(player.rendererWindow, &renderer);
-  GetWindowRect(player.pointWindow, &point);
+  GetWindowRect(player.rendererWindow(), &renderer);
+  GetWindowRect(player.pointWindow(), &point);
   EXPECT_EQ(point.left, renderer.left);
   EXPECT_EQ(point.top, renderer.top);
   player.SetVisible(0);
   player.SetWindowRect(10, 10, 170, 130);
-  EXPECT_FALSE(IsWindowVisible(player.pointWindow));
-  EXPECT_FALSE(IsWindowVisible(player.rendererWindow));
+  EXPECT_FALSE(IsWindowVisible(player.pointWindow()));
+  EXPECT_FALSE(IsWindowVisible(player.rendererWindow()));
+}
+
+// What the screen shows inside the renderer window while a clip plays, a few pixels in from
+// its edges: the clip itself, not the stage's own background.
+class OnTheStage : public RealGraphTest {
+protected:
+  void PlayLooping(const char* medium) {
+    player.settings.loop = 1;  // video-only clips: the loop restarts them (see EndWithoutLoop)
+    player.settings.pausedAtStart = 0;
+    Open(medium);
+    ASSERT_EQ(player.state(), VideoPlayer::Playing);
+    ASSERT_NE(player.rendererWindow(), nullptr);
+  }
+  std::vector<uint32_t> Shown() const {
+    RECT inside;
+    GetWindowRect(player.rendererWindow(), &inside);
+    InflateRect(&inside, -4, -4);
+    return testkit::ReadScreen(inside);
+  }
+  static bool Near(uint32_t pixel, uint32_t colour, int tolerance) {
+    for (int shift : {0, 8, 16}) {
+      const int a = (pixel >> shift) & 0xFF, b = (colour >> shift) & 0xFF;
+      if (std::abs(a - b) > tolerance) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(OnTheStage, APlayingClipOfOneColourShowsThatColour) {
+  PlayLooping("solid.mpg");
+  constexpr uint32_t kColour = 0xD02830;  // what make_media.sh painted the clip with
+  std::vector<uint32_t> shown;
+  const bool seen = PlayUntil(
+      [&] {
+        shown = Shown();
+        const auto matching = std::count_if(shown.begin(), shown.end(),
+                                        [&](uint32_t p) { return Near(p, kColour, 24); });
+        return !shown.empty() && matching == static_cast<std::ptrdiff_t>(shown.size());
+      },
+      5000);
+  ASSERT_FALSE(shown.empty()) << "the screen cannot be read";
+  EXPECT_TRUE(seen) << std::hex << "first pixel shown 0x" << shown.front() << ", middle 0x"
+                    << shown[shown.size() / 2];
+}
+
+TEST_F(OnTheStage, APlayingMovingClipChangesBetweenTwoReads) {
+  PlayLooping("video.mpg");
+  const std::vector<uint32_t> first = Shown();
+  ASSERT_FALSE(first.empty()) << "the screen cannot be read";
+  EXPECT_TRUE(PlayUntil([&] { return Shown() != first; }, 3000));
 }
 
 TEST_F(RealGraphTest, StartPositionIsAppliedOnceThenCleared) {
-  player.startPosition = 1.5;
+  player.settings.startPosition = 1.5;
   Open("video.mpg");
   EXPECT_NEAR(player.GetPosition(), 1.5, 0.05);
-  EXPECT_EQ(player.startPosition, 0.0);
+  EXPECT_EQ(player.settings.startPosition, 0.0);
   Open("video.mpg");
   EXPECT_NEAR(player.GetPosition(), 0.0, 0.05);
 }
@@ -161,95 +226,79 @@ TEST_F(RealGraphTest, StartPositionIsAppliedOnceThenCleared) {
 TEST_F(RealGraphTest, TransportSeeksChangesRateAndPauses) {
   Open("video.mpg");
   player.Play();
-  EXPECT_EQ(player.state, VideoPlayer::Playing);
+  EXPECT_EQ(player.state(), VideoPlayer::Playing);
   // The cache holds what DirectShow accepted, which is not always what was asked: Wine keeps a
   // running graph at 1.0.
   player.SetRate(2.0);
   double reported = -1.0;
-  ASSERT_GE(player.mediaPosition->get_Rate(&reported), 0);
-  EXPECT_EQ(player.rate, reported);
-  EXPECT_GT(player.rate, 0.0);
+  auto position = LastGraphAs<IMediaPosition>(dshow_ids::kIidMediaPosition);
+  ASSERT_TRUE(position);
+  ASSERT_GE(position->get_Rate(&reported), 0);
+  EXPECT_EQ(player.rate(), reported);
+  EXPECT_GT(player.rate(), 0.0);
   player.Pause();
-  EXPECT_EQ(player.state, VideoPlayer::Paused);
+  EXPECT_EQ(player.state(), VideoPlayer::Paused);
   player.SetPosition(1.0);
   EXPECT_NEAR(player.GetPosition(), 1.0, 0.05);
   player.Play();
-  EXPECT_EQ(player.state, VideoPlayer::Playing);
+  EXPECT_EQ(player.state(), VideoPlayer::Playing);
 }
 
 // Counts the end-of-media events the player takes from the graph's queue; everything else goes
 // straight through. Wine reports the end position after a rewind until the next Run, so the
 // ends, not the position, show that a looping player keeps playing.
-class CountingEvents : public IMediaEventEx {
+class CountingEvents : public test::IMediaEventExForward {
 public:
-  explicit CountingEvents(IMediaEventEx* inner) : inner_(inner) {}
+  using IMediaEventExForward::IMediaEventExForward;
   int ends = 0;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    return inner_->QueryInterface(iid, out);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    if (--refs_ > 0) return refs_;
-    inner_->Release();  // the player's reference, taken over when it was swapped in
-    inner_ = nullptr;
-    return 0;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return inner_->GetTypeInfoCount(n); }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override {
-    return inner_->GetTypeInfo(i, l, t);
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
-    return inner_->GetIDsOfNames(r, n, c, l, d);
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID d, REFIID r, LCID l, WORD w, DISPPARAMS* p, VARIANT* v,
-                                   EXCEPINFO* e, UINT* u) override {
-    return inner_->Invoke(d, r, l, w, p, v, e, u);
-  }
-  HRESULT STDMETHODCALLTYPE GetEventHandle(OAEVENT* h) override { return inner_->GetEventHandle(h); }
   HRESULT STDMETHODCALLTYPE GetEvent(LONG* code, LONG_PTR* p1, LONG_PTR* p2, LONG ms) override {
-    const HRESULT result = inner_->GetEvent(code, p1, p2, ms);
+    const HRESULT result = inner()->GetEvent(code, p1, p2, ms);
     if (SUCCEEDED(result) && *code == EC_COMPLETE) ++ends;
     return result;
   }
-  HRESULT STDMETHODCALLTYPE WaitForCompletion(LONG ms, LONG* code) override {
-    return inner_->WaitForCompletion(ms, code);
+};
+
+// A graph that hands out `events` for its event interface and is itself otherwise.
+class GraphWithEvents : public test::IGraphBuilderForward {
+public:
+  GraphWithEvents(IGraphBuilder* inner, IMediaEventEx* events)
+      : IGraphBuilderForward(inner), events_(events) {
+    events_->AddRef();
   }
-  HRESULT STDMETHODCALLTYPE CancelDefaultHandling(LONG c) override {
-    return inner_->CancelDefaultHandling(c);
+  ~GraphWithEvents() override { events_->Release(); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!IsEqualGUID(iid, dshow_ids::kIidMediaEventEx))
+      return IGraphBuilderForward::QueryInterface(iid, out);
+    events_->AddRef();
+    *out = events_;
+    return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE RestoreDefaultHandling(LONG c) override {
-    return inner_->RestoreDefaultHandling(c);
-  }
-  HRESULT STDMETHODCALLTYPE FreeEventParams(LONG c, LONG_PTR p1, LONG_PTR p2) override {
-    return inner_->FreeEventParams(c, p1, p2);
-  }
-  HRESULT STDMETHODCALLTYPE SetNotifyWindow(OAHWND w, LONG m, LONG_PTR d) override {
-    return inner_->SetNotifyWindow(w, m, d);
-  }
-  HRESULT STDMETHODCALLTYPE SetNotifyFlags(LONG f) override { return inner_->SetNotifyFlags(f); }
-  HRESULT STDMETHODCALLTYPE GetNotifyFlags(LONG* f) override { return inner_->GetNotifyFlags(f); }
 
 private:
-  IMediaEventEx* inner_;
-  LONG refs_ = 1;
+  IMediaEventEx* events_;
 };
 
 // The loop rewinds while the graph runs. With Wine's null sound device a clip with sound never
 // reports its end after a seek (its position runs on past the duration), so the loop is proven
 // on a video-only clip, where the platform delivers the end after every rewind.
 TEST_F(RealGraphTest, ALoopingPlayerRewindsAtEveryEndAndKeepsPlaying) {
-  player.loop = 1;
+  win::ComPtr<CountingEvents> counting;
+  factory.wrap = [&counting](IGraphBuilder* graph) -> IGraphBuilder* {
+    win::ComPtr<IMediaEventEx> events;
+    graph->QueryInterface(dshow_ids::kIidMediaEventEx, events.put_void());
+    counting = win::ComPtr<CountingEvents>::Adopt(new CountingEvents(events.get()));
+    return new GraphWithEvents(graph, counting.get());
+  };
+  player.settings.loop = 1;
   Open("video.mpg");
-  ASSERT_EQ(player.state, VideoPlayer::Stopped);
-  auto* counting = new CountingEvents(player.mediaEventEx);
-  player.mediaEventEx = counting;
+  ASSERT_EQ(player.state(), VideoPlayer::Stopped);
+  ASSERT_TRUE(counting);
   player.Play();
-  ASSERT_EQ(player.state, VideoPlayer::Playing);
+  ASSERT_EQ(player.state(), VideoPlayer::Playing);
   // Three ends of a 1.9 s clip: the second and third come only if the rewinds restarted it.
   const bool looped = PlayUntil([&] { return counting->ends >= 3; }, 12000);
   EXPECT_TRUE(looped) << "ends seen: " << counting->ends;
-  EXPECT_EQ(player.state, VideoPlayer::Playing);
+  EXPECT_EQ(player.state(), VideoPlayer::Playing);
 }
 
 // The end of a non-looping medium pauses and then seeks to where it stands. Wine's graph
@@ -260,15 +309,15 @@ TEST_F(RealGraphTest, ALoopingPlayerRewindsAtEveryEndAndKeepsPlaying) {
 class EndWithoutLoop : public RealGraphTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EndWithoutLoop, PausesOnTheLastFrameAndHoldsIt) {
-  player.pausedAtStart = 0;
+  player.settings.pausedAtStart = 0;
   Open(GetParam());
-  ASSERT_EQ(player.state, VideoPlayer::Playing);
-  EXPECT_TRUE(PlayUntil([&] { return player.state == VideoPlayer::Paused; }, 10000));
+  ASSERT_EQ(player.state(), VideoPlayer::Playing);
+  EXPECT_TRUE(PlayUntil([&] { return player.state() == VideoPlayer::Paused; }, 10000));
   const double end = player.GetPosition();
-  EXPECT_NEAR(end, player.duration, 0.3);
-  test_stage::Pump(300);
+  EXPECT_NEAR(end, player.duration(), 0.3);
+  testkit::Pump(300);
   EXPECT_EQ(player.GetPosition(), end);
-  EXPECT_EQ(player.state, VideoPlayer::Paused);
+  EXPECT_EQ(player.state(), VideoPlayer::Paused);
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoOnly, EndWithoutLoop, ::testing::Values("video.mpg", "clip.avi"),
@@ -279,35 +328,98 @@ INSTANTIATE_TEST_SUITE_P(VideoOnly, EndWithoutLoop, ::testing::Values("video.mpg
 
 TEST_F(RealGraphTest, ASecondOpenReusesThePointWindowAndCloseThenOpenRegistersAgain) {
   Open("av.mpg");
-  const HWND pointWindow = player.pointWindow;
-  const uint32_t atom = player.classAtom;
+  const HWND pointWindow = player.pointWindow();
+  const uint32_t atom = player.classAtom();
   EXPECT_NE(atom, 0u);
   Open("video.mpg");
-  EXPECT_EQ(player.state, VideoPlayer::Stopped);
-  EXPECT_EQ(player.pointWindow, pointWindow);
-  EXPECT_EQ(player.classAtom, atom);
-  EXPECT_EQ(player.nativeWidth, 160);
+  EXPECT_EQ(player.state(), VideoPlayer::Stopped);
+  EXPECT_EQ(player.pointWindow(), pointWindow);
+  EXPECT_EQ(player.classAtom(), atom);
+  EXPECT_EQ(player.nativeWidth(), 160);
 
   player.Close();
   EXPECT_FALSE(IsWindow(pointWindow));
-  EXPECT_EQ(player.classAtom, 0u);
+  EXPECT_EQ(player.classAtom(), 0u);
   Open("av.mpg");
-  EXPECT_NE(player.classAtom, 0u);
-  EXPECT_TRUE(IsWindow(player.pointWindow));
-  EXPECT_EQ(GetParent(player.rendererWindow), stage);
+  EXPECT_NE(player.classAtom(), 0u);
+  EXPECT_TRUE(IsWindow(player.pointWindow()));
+  EXPECT_EQ(GetParent(player.rendererWindow()), stage);
+}
+
+// Two players on one stage: whichever opens last, its title search finds its own renderer window
+// (the newest child of the stage comes first), and the mouse goes to the stage it opened on.
+TEST_F(RealGraphTest, TwoPlayersOnOneStageFollowTheLatestOpen) {
+  VideoPlayer other(factory);
+  other.AttachHost(stage);
+  other.SetWindowRect(300, 200, 460, 320);
+  auto open = [](VideoPlayer& p, const char* medium) {
+    const std::string path = MediaPath(medium);
+    lstrcpynA(p.settings.path, path.c_str(), sizeof p.settings.path);
+    p.Open(p.settings.path);
+  };
+  auto placedAt = [this](const VideoPlayer& p) {
+    RECT placed = {};
+    GetWindowRect(p.rendererWindow(), &placed);
+    MapWindowPoints(nullptr, stage, reinterpret_cast<POINT*>(&placed), 2);
+    return EqualRect(&placed, &p.windowRect()) != 0;
+  };
+  struct Order {
+    const char* what;
+    VideoPlayer* first;
+    VideoPlayer* second;
+  } orders[] = {{"A then B", &player, &other}, {"B then A", &other, &player}};
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.what);
+    open(*o.first, "video.mpg");
+    ASSERT_EQ(o.first->state(), VideoPlayer::Stopped);
+    mouseTargetWindow = nullptr;
+    open(*o.second, "clip.avi");
+    ASSERT_EQ(o.second->state(), VideoPlayer::Stopped);
+    EXPECT_EQ(mouseTargetWindow, stage);
+    ASSERT_NE(o.second->rendererWindow(), nullptr);
+    EXPECT_NE(o.second->rendererWindow(), o.first->rendererWindow());
+    EXPECT_EQ(GetParent(o.second->rendererWindow()), stage);
+    EXPECT_TRUE(placedAt(*o.second));
+    EXPECT_TRUE(placedAt(*o.first));
+  }
+  other.Close();
+}
+
+// The decoders are offered to every graph, MPEG or not, and stay there under their names, beside
+// the basic renderer. Wine 8 has no MPEG video decoder of that class (class not registered), so
+// there the graph holds only what the system can create.
+TEST_F(RealGraphTest, AGraphOfANonMpegClipHoldsTheOfferedFiltersUnderTheirNames) {
+  Open("clip.avi");
+  ASSERT_EQ(player.state(), VideoPlayer::Stopped);
+  struct Row {
+    const GUID& clsid;
+    const wchar_t* name;
+  } rows[] = {{dshow_ids::kClsidMpegVideoDecoder, L"Mpeg video decoder"},
+              {dshow_ids::kClsidMpegAudioDecoder, L"Mpeg audio decoder"},
+              {dshow_ids::kClsidVideoRenderer, L"Video Renderer"}};
+  for (const Row& row : rows) {
+    win::ComPtr<IBaseFilter> probe;
+    const bool creatable = SUCCEEDED(CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER,
+                                                      dshow_ids::kIidBaseFilter, probe.put_void()));
+    win::ComPtr<IBaseFilter> found;
+    factory.graphs.back()->FindFilterByName(row.name, found.put());
+    EXPECT_EQ(static_cast<bool>(found), creatable) << std::string(row.name, row.name + lstrlenW(row.name));
+  }
+  win::ComPtr<IBaseFilter> audio;
+  EXPECT_GE(factory.graphs.back()->FindFilterByName(L"Mpeg audio decoder", audio.put()), 0);
 }
 
 TEST_F(RealGraphTest, AMediumThatCannotBeRenderedLeavesNothingHeld) {
   for (const char* medium : {"random.bin", "missing.mpg"}) {
     SCOPED_TRACE(medium);
     Open("av.mpg");  // an earlier medium is released by the failed Open
-    ASSERT_EQ(player.state, VideoPlayer::Stopped);
+    ASSERT_EQ(player.state(), VideoPlayer::Stopped);
     Open(medium);
-    EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
-    EXPECT_LT(player.lastResult, 0);
+    EXPECT_EQ(player.state(), VideoPlayer::Uninitialized);
+    EXPECT_LT(player.lastResult(), 0);
     EXPECT_TRUE(HoldsNothing());
-    EXPECT_EQ(player.duration, 0.0);
-    EXPECT_EQ(player.nativeWidth, 0);
+    EXPECT_EQ(player.duration(), 0.0);
+    EXPECT_EQ(player.nativeWidth(), 0);
   }
 }
 
@@ -348,12 +460,12 @@ TEST_P(NothingCrashes, EveryOperationInEveryStateThenCloseTwice) {
     player.Pause();
     player.Play();
     // The invariant: a state other than Uninitialized only while a graph is held.
-    EXPECT_EQ(player.state != VideoPlayer::Uninitialized, player.graphBuilder != nullptr);
+    EXPECT_EQ(player.state() != VideoPlayer::Uninitialized, factory.AnyHeld());
   };
   everything();  // before any Open
   Open(c.file);
   everything();
-  test_stage::Pump(200);
+  testkit::Pump(200);
   everything();
   EXPECT_EQ(player.Close(), 0);
   EXPECT_EQ(player.Close(), 0);
@@ -382,25 +494,26 @@ INSTANTIATE_TEST_SUITE_P(Media, NothingCrashes,
 TEST_F(RealGraphTest, DISABLED_WineDeadlocksStoppingAGraphWithSoundSoughtAfterItRan) {
   Open("av.mpg");
   player.Play();
-  test_stage::Pump(500);
+  testkit::Pump(500);
   player.SetPosition(0.5);
   player.Close();
-  EXPECT_EQ(player.state, VideoPlayer::Uninitialized);
+  EXPECT_EQ(player.state(), VideoPlayer::Uninitialized);
 }
 
 TEST_F(RealGraphTest, ATruncatedMediumEitherOpensOrLeavesNothingHeld) {
   Open("truncated.mpg");
-  if (player.state == VideoPlayer::Uninitialized) {
+  if (player.state() == VideoPlayer::Uninitialized) {
     EXPECT_TRUE(HoldsNothing());
   } else {
-    EXPECT_EQ(player.state, VideoPlayer::Stopped);
-    EXPECT_GT(player.duration, 0.0);
-    EXPECT_LT(player.duration, 20.0);
+    EXPECT_EQ(player.state(), VideoPlayer::Stopped);
+    EXPECT_GT(player.duration(), 0.0);
+    EXPECT_LT(player.duration(), 20.0);
     // Played without handling its end: it has sound (see EndWithoutLoop).
     player.Play();
-    test_stage::Pump(500);
-    EXPECT_EQ(player.state, VideoPlayer::Playing);
+    testkit::Pump(500);
+    EXPECT_EQ(player.state(), VideoPlayer::Playing);
   }
 }
 
 }  // namespace
+}  // namespace kx::engine

@@ -14,25 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "com_doubles.h"
 #include "dshow_ids.h"
 #include "video_player.h"
 
+namespace kx::engine {
 namespace {
 
-#define STUB(signature) \
-  HRESULT STDMETHODCALLTYPE signature override { return E_NOTIMPL; }
-#define DISPATCH_STUBS                                                                      \
-  STUB(GetTypeInfoCount(UINT*))                                                             \
-  STUB(GetTypeInfo(UINT, LCID, ITypeInfo**))                                                \
-  STUB(GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*))                               \
-  STUB(Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*))
-
-// An object that answers no other interface and only counts its references; it is
-// never deleted, so its count can be checked after the capture let go of it.
-#define COUNTED_UNKNOWN                                                                     \
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; } \
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }                              \
+// An object that answers no other interface and only counts its references; it is never
+// deleted, so its count can be checked after the capture let go of it. Every method it does not
+// record answers E_NOTIMPL from its stub base.
+template <typename Stub>
+struct Counted : Stub {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
   ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  LONG refs = 0;
+};
 
 // What one fake graph's renderer does.
 struct Renderer {
@@ -46,76 +44,30 @@ struct Renderer {
 };
 
 struct Graph;
-// One counted object handed to the capture; the count is checked at the end.
-struct Counted {
-  LONG refs = 0;
-};
 
-struct Position : IMediaPosition, Counted {
+struct Position : Counted<test::IMediaPositionStub> {
   Graph* graph;
   explicit Position(Graph* g) : graph(g) {}
-  COUNTED_UNKNOWN
-  DISPATCH_STUBS
-  STUB(get_Duration(REFTIME*))
   HRESULT STDMETHODCALLTYPE put_CurrentPosition(REFTIME) override;
-  STUB(get_CurrentPosition(REFTIME*))
-  STUB(get_StopTime(REFTIME*))
-  STUB(put_StopTime(REFTIME))
-  STUB(get_PrerollTime(REFTIME*))
-  STUB(put_PrerollTime(REFTIME))
-  STUB(put_Rate(double))
-  STUB(get_Rate(double*))
-  STUB(CanSeekForward(LONG*))
-  STUB(CanSeekBackward(LONG*))
 };
 
-struct Control : IMediaControl, Counted {
+struct Control : Counted<test::IMediaControlStub> {
   Graph* graph;
   explicit Control(Graph* g) : graph(g) {}
-  COUNTED_UNKNOWN
-  DISPATCH_STUBS
-  STUB(Run())
   HRESULT STDMETHODCALLTYPE Pause() override;
   HRESULT STDMETHODCALLTYPE Stop() override;
   HRESULT STDMETHODCALLTYPE GetState(LONG, OAFilterState*) override;
-  STUB(RenderFile(BSTR))
-  STUB(AddSourceFilter(BSTR, IDispatch**))
-  STUB(get_FilterCollection(IDispatch**))
-  STUB(get_RegFilterCollection(IDispatch**))
-  STUB(StopWhenReady())
 };
 
-struct Video : IBasicVideo, Counted {
+struct Video : Counted<test::IBasicVideoStub> {
   Graph* graph;
   explicit Video(Graph* g) : graph(g) {}
-  COUNTED_UNKNOWN
-  DISPATCH_STUBS
-  STUB(get_AvgTimePerFrame(REFTIME*))
-  STUB(get_BitRate(LONG*))
-  STUB(get_BitErrorRate(LONG*))
   HRESULT STDMETHODCALLTYPE get_VideoWidth(LONG* value) override;
   HRESULT STDMETHODCALLTYPE get_VideoHeight(LONG* value) override;
-  STUB(put_SourceLeft(LONG)) STUB(get_SourceLeft(LONG*)) STUB(put_SourceWidth(LONG))
-  STUB(get_SourceWidth(LONG*)) STUB(put_SourceTop(LONG)) STUB(get_SourceTop(LONG*))
-  STUB(put_SourceHeight(LONG)) STUB(get_SourceHeight(LONG*)) STUB(put_DestinationLeft(LONG))
-  STUB(get_DestinationLeft(LONG*)) STUB(put_DestinationWidth(LONG))
-  STUB(get_DestinationWidth(LONG*)) STUB(put_DestinationTop(LONG))
-  STUB(get_DestinationTop(LONG*)) STUB(put_DestinationHeight(LONG))
-  STUB(get_DestinationHeight(LONG*))
-  STUB(SetSourcePosition(LONG, LONG, LONG, LONG))
-  STUB(GetSourcePosition(LONG*, LONG*, LONG*, LONG*))
-  STUB(SetDefaultSourcePosition())
-  STUB(SetDestinationPosition(LONG, LONG, LONG, LONG))
-  STUB(GetDestinationPosition(LONG*, LONG*, LONG*, LONG*))
-  STUB(SetDefaultDestinationPosition())
-  STUB(GetVideoSize(LONG*, LONG*))
-  STUB(GetVideoPaletteEntries(LONG, LONG, LONG*, LONG*))
   HRESULT STDMETHODCALLTYPE GetCurrentImage(LONG* size, LONG* image) override;
-  STUB(IsUsingDefaultSource())
-  STUB(IsUsingDefaultDestination())
 };
 
-struct Graph : IGraphBuilder, Counted {
+struct Graph : Counted<test::IGraphBuilderStub> {
   Renderer renderer;
   std::vector<std::string>& calls;
   bool isPaused = false;
@@ -125,39 +77,25 @@ struct Graph : IGraphBuilder, Counted {
   Graph(const Renderer& r, std::vector<std::string>& log) : renderer(r), calls(log) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    Counted* counted = nullptr;
-    if (iid == dshow_ids::kIidMediaPosition) *out = static_cast<IMediaPosition*>(&position), counted = &position;
-    else if (iid == dshow_ids::kIidBasicVideo) *out = static_cast<IBasicVideo*>(&video), counted = &video;
-    else if (iid == dshow_ids::kIidMediaControl) *out = static_cast<IMediaControl*>(&control), counted = &control;
-    else return *out = nullptr, E_NOINTERFACE;
-    ++counted->refs;
+    IUnknown* part = nullptr;
+    if (iid == dshow_ids::kIidMediaPosition) part = &position;
+    else if (iid == dshow_ids::kIidBasicVideo) part = &video;
+    else if (iid == dshow_ids::kIidMediaControl) part = &control;
+    *out = part;
+    if (!part) return E_NOINTERFACE;
+    part->AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
   HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter*, LPCWSTR name) override {
     std::string n;
     for (; name && *name; ++name) n += static_cast<char>(*name);
     calls.push_back("AddFilter " + n);
     return S_OK;
   }
-  STUB(RemoveFilter(IBaseFilter*))
-  STUB(EnumFilters(IEnumFilters**))
-  STUB(FindFilterByName(LPCWSTR, IBaseFilter**))
-  STUB(ConnectDirect(IPin*, IPin*, const AM_MEDIA_TYPE*))
-  STUB(Reconnect(IPin*))
-  STUB(Disconnect(IPin*))
-  STUB(SetDefaultSyncSource())
-  STUB(Connect(IPin*, IPin*))
-  STUB(Render(IPin*))
   HRESULT STDMETHODCALLTYPE RenderFile(LPCWSTR, LPCWSTR) override {
     calls.push_back("RenderFile");
     return renderer.renderResult;
   }
-  STUB(AddSourceFilter(LPCWSTR, LPCWSTR, IBaseFilter**))
-  STUB(SetLogFile(DWORD_PTR))
-  STUB(Abort())
-  STUB(ShouldOperationContinue())
   bool AllReleased() const {
     return refs == 0 && position.refs == 0 && control.refs == 0 && video.refs == 0;
   }
@@ -206,9 +144,7 @@ HRESULT Video::GetCurrentImage(LONG* size, LONG* image) {
 }
 
 // An object that only needs to be counted and given back: the filters the capture adds.
-struct Filter : IUnknown, Counted {
-  COUNTED_UNKNOWN
-};
+struct Filter : Counted<test::IBaseFilterStub> {};
 
 class Factory : public ComFactory {
 public:
@@ -231,7 +167,7 @@ public:
                                                             : "create decoder");
     filters.emplace_back();
     filters.back().refs = 1;
-    *out = static_cast<IUnknown*>(&filters.back());
+    *out = static_cast<IBaseFilter*>(&filters.back());
     return S_OK;
   }
   bool AllReleased() const {
@@ -269,10 +205,10 @@ protected:
   std::unique_ptr<VideoPlayer> player;
   void SetUp() override {
     player = std::make_unique<VideoPlayer>(factory);
-    std::strcpy(player->path, "clip.mpg");
-    player->captureSizeSet = 1;
-    player->captureWidth = 2;
-    player->captureHeight = 2;
+    std::strcpy(player->settings.path, "clip.mpg");
+    player->settings.captureSizeSet = 1;
+    player->settings.captureWidth = 2;
+    player->settings.captureHeight = 2;
   }
   // The first pixel of a result, as 0xRRGGBB; -1 without a result.
   int64_t Capture() {
@@ -369,10 +305,10 @@ TEST_F(CaptureFrameFake, DestinationSizes) {
     Renderer r;
     r.unpaused = Image(2, 2, 0x102030);
     factory.renderers = {r};
-    player->captureSizeSet = c.sizeSet;
-    player->captureWidth = c.w;
-    player->captureHeight = c.h;
-    player->windowRect = c.rect;
+    player->settings.captureSizeSet = c.sizeSet;
+    player->settings.captureWidth = c.w;
+    player->settings.captureHeight = c.h;
+    player->SetWindowRect(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
     HGLOBAL block = player->CaptureFrame();
     EXPECT_EQ(block != nullptr, c.image);
     if (block) {
@@ -384,3 +320,4 @@ TEST_F(CaptureFrameFake, DestinationSizes) {
 }
 
 }  // namespace
+}  // namespace kx::engine

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "graph_keeper.h"
 #include "video_player.h"
+#include "win32_testkit.h"
 
+namespace kx::engine {
 namespace {
 
 constexpr int kFirstReference = 44, kLastReference = 56;
@@ -99,20 +102,6 @@ double Psnr(const Picture& a, const Picture& b) {
   return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
-// A stage window for the player to put its renderer in.
-HWND CreateStage() {
-  static const ATOM atom = [] {
-    WNDCLASSA c = {};
-    c.lpfnWndProc = DefWindowProcA;
-    c.hInstance = GetModuleHandleA(nullptr);
-    c.lpszClassName = "KxCaptureTestStage";
-    return RegisterClassA(&c);
-  }();
-  (void)atom;
-  return CreateWindowExA(0, "KxCaptureTestStage", "Stage", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                         0, 0, 640, 480, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-}
-
 struct GlobalBlock {
   HGLOBAL handle;
   ~GlobalBlock() {
@@ -125,25 +114,23 @@ struct GlobalBlock {
 class CaptureFrameOnWine : public ::testing::Test {
 protected:
   void SetUp() override {
-    stage = CreateStage();
     ASSERT_NE(stage, nullptr);
     player.AttachHost(stage);
     player.SetWindowRect(0, 0, 320, 240);
   }
-  void TearDown() override {
-    player.Close();
-    DestroyWindow(stage);
-  }
+  void TearDown() override { player.Close(); }
   void OpenClip(double position) {
     const std::string clip = WindowsPath(MediaFile("moving.avi"));
-    std::snprintf(player.path, sizeof player.path, "%s", clip.c_str());
-    player.Open(player.path);
-    ASSERT_EQ(player.state, VideoPlayer::Stopped);
+    std::snprintf(player.settings.path, sizeof player.settings.path, "%s", clip.c_str());
+    player.Open(player.settings.path);
+    ASSERT_EQ(player.state(), VideoPlayer::Stopped);
     player.SetPosition(position);
   }
 
-  HWND stage = nullptr;
-  VideoPlayer player;
+  test::GraphKeeper factory;
+  testkit::StageWindow stageWindow{0, 0};
+  HWND stage = stageWindow.get();
+  VideoPlayer player{factory};
 };
 
 // The capture at a known position, saved as a .bmp, scores highest against the frame
@@ -154,9 +141,9 @@ TEST_F(CaptureFrameOnWine, MatchesFfmpegsDecodeOfTheSameFrame) {
   for (auto [w, h] : {std::pair{320, 240}, {160, 120}, {80, 60}}) {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     SCOPED_TRACE(size);
-    player.captureSizeSet = 1;
-    player.captureWidth = w;
-    player.captureHeight = h;
+    player.settings.captureSizeSet = 1;
+    player.settings.captureWidth = w;
+    player.settings.captureHeight = h;
     GlobalBlock block{player.CaptureFrame()};
     ASSERT_NE(block.handle, nullptr);
     const size_t rowBytes = (3 * size_t(w) + 3) & ~size_t{3};
@@ -231,33 +218,39 @@ TEST_F(CaptureFrameOnWine, BlockLayoutFollowsTheWindowRectangle) {
 // The capture reads the player's position and nothing more: state, position, graph and
 // windows are as they were, whether the player stands stopped or paused.
 TEST_F(CaptureFrameOnWine, LeavesThePlayerAsItWas) {
+  factory.keep = true;  // the player's graph is the first one made; the capture's come after it
   OpenClip(1.5);
+  ASSERT_EQ(factory.graphs.size(), 1u);
   for (bool paused : {false, true}) {
     SCOPED_TRACE(paused ? "paused" : "stopped");
     if (paused) player.Pause();
-    const uint32_t state = player.state;
+    const uint32_t state = player.state();
     const double position = player.GetPosition();
-    IGraphBuilder* graph = player.graphBuilder;
-    HWND renderer = player.rendererWindow;
-    const int32_t visible = player.visible;
+    const ULONG held = test::GraphKeeper::OthersHolding(factory.graphs[0]);
+    HWND renderer = player.rendererWindow();
+    const int32_t visible = player.visible();
     GlobalBlock block{player.CaptureFrame()};
     EXPECT_NE(block.handle, nullptr);
-    EXPECT_EQ(player.state, state);
+    EXPECT_EQ(player.state(), state);
     EXPECT_DOUBLE_EQ(player.GetPosition(), position);
-    EXPECT_EQ(player.graphBuilder, graph);
-    EXPECT_EQ(player.rendererWindow, renderer);
-    EXPECT_EQ(player.visible, visible);
-    EXPECT_EQ(player.nativeWidth, 320);
+    EXPECT_EQ(test::GraphKeeper::OthersHolding(factory.graphs[0]), held);
+    ASSERT_GT(factory.graphs.size(), 1u);
+    for (size_t i = 1; i < factory.graphs.size(); ++i)
+      EXPECT_EQ(test::GraphKeeper::OthersHolding(factory.graphs[i]), 0u) << "capture graph " << i;
+    EXPECT_EQ(player.rendererWindow(), renderer);
+    EXPECT_EQ(player.visible(), visible);
+    EXPECT_EQ(player.nativeWidth(), 320);
   }
 }
 
 TEST_F(CaptureFrameOnWine, NoImageWithoutARenderableMedium) {
-  std::snprintf(player.path, sizeof player.path, "%s",
+  std::snprintf(player.settings.path, sizeof player.settings.path, "%s",
                 WindowsPath(MediaFile("missing.mpg")).c_str());
-  player.captureSizeSet = 1;
-  player.captureWidth = 80;
-  player.captureHeight = 60;
+  player.settings.captureSizeSet = 1;
+  player.settings.captureWidth = 80;
+  player.settings.captureHeight = 60;
   EXPECT_EQ(player.CaptureFrame(), nullptr);
 }
 
 }  // namespace
+}  // namespace kx::engine

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+namespace kx::engine {
 namespace {
 
 using capture::ComputeResultLayout;
@@ -45,3 +46,4 @@ TEST(ResultBlock, HeaderFields) {
 }
 
 }  // namespace
+}  // namespace kx::engine

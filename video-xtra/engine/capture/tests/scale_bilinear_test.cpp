@@ -10,6 +10,7 @@
 #include "product_table.h"
 #include "scale_reference.h"
 
+namespace kx::engine {
 namespace {
 
 using capture::ScaleBilinear24;
@@ -198,3 +199,4 @@ TEST(ScaleBilinear24, RefusesWhatItCannotScale) {
 }
 
 }  // namespace
+}  // namespace kx::engine

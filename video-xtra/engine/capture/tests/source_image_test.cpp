@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace kx::engine {
 namespace {
 
 using capture::ConvertToIntermediate;
@@ -227,3 +228,4 @@ TEST(ReadSourceImage, MalformedDataGivesNoImage) {
 }
 
 }  // namespace
+}  // namespace kx::engine

@@ -1,0 +1,128 @@
+// The video asset: one per video cast member, owner of the member's Player.
+#include "host_calls.h"
+#include "kxvideo.h"
+
+namespace kx {
+
+namespace {
+
+AssetInstance* AssetOf(InterfaceObject* self) { return OwnerOf<AssetInstance>(self); }
+
+// The stage window the first time a file is set: the current movie (kept in place of the
+// earlier one), its stage window and that window's description. Gives the stage-window
+// request's result. A description of another kind than 1 names no Windows window: nothing
+// is attached then, the medium opens without a stage, and the next "FileName" asks again.
+KxResult AttachStage(PlayerServices* playerServices, HostMovie** movie, Player* player) {
+  ReleaseHeld(*movie);
+  *movie = CurrentMovie(playerServices);
+  if (!*movie) return kErrNoInterface;
+  StageWindow* stage = nullptr;
+  KxResult result = (*movie)->ops->stageWindow(*movie, &stage);
+  if (result != 0 || !stage) return result;
+  StageWindowDescription description = {};  // an unwritten description is of kind 0
+  stage->ops->describe(stage, &description);
+  if (description.kind == 1) player->AttachHost(description.handle);
+  stage->ops->release(stage);
+  return 0;
+}
+
+}  // namespace
+
+KxResult SetFileName(HostValues* values, PlayerServices* playerServices, HostMovie** movie,
+                     Player* player, const HostValue* value) {
+  if (player->state() == Player::Playing) player->Pause();
+  KxResult text = values->ops->valueToText(values, value, player->path(), kPathLimit);
+  KxResult stage = 0;
+  if (!player->hasHostWindow()) stage = AttachStage(playerServices, movie, player);
+  if (text != 0 || stage != 0) return kErrFileName;
+  // Whether the file opened shows in the player's state, not in the result.
+  player->Open(player->path());
+  return 0;
+}
+
+// Without a player there is no asset: the routine fails before taking anything, and every
+// field stays null for a destroy routine that runs all the same.
+KxResult KX_CALL CreateAsset(void* instance) {
+  auto* asset = static_cast<AssetInstance*>(instance);
+  asset->values = nullptr;
+  asset->movie = nullptr;
+  asset->playerServices = nullptr;
+  asset->player = MakePlayer();
+  if (!asset->player) return kErrOutOfMemory;
+  HostServices* services = asset->header.services;
+  asset->values = QueryService<HostValues>(services, kIidHostValues);
+  asset->playerServices = QueryService<PlayerServices>(services, kIidPlayerServices);
+  asset->movie = CurrentMovie(asset->playerServices);
+  return 0;
+}
+
+void KX_CALL DestroyAsset(void* instance) {
+  auto* asset = static_cast<AssetInstance*>(instance);
+  delete asset->player;  // closes the medium and its windows
+  asset->player = nullptr;
+  ReleaseHeld(asset->playerServices);
+  ReleaseHeld(asset->values);
+  ReleaseHeld(asset->movie);
+}
+
+KxResult KX_CALL AssetGetProperty(InterfaceObject* self, HostSymbol name, HostValue* out) {
+  AssetInstance* asset = AssetOf(self);
+  HostValues* values = asset->values;
+  const NameRow<Property>* row = nullptr;
+  KxResult result = LookUpName(values, name, kAssetProperties, &row);
+  if (result != 0) return result;
+  PropertyReading reading;
+  if (!row || !ReadProperty(row->id, *asset->player, &reading)) return kErrUnknownProperty;
+  return MakeValue(values, reading, out);
+}
+
+KxResult KX_CALL AssetSetProperty(InterfaceObject* self, HostSymbol name, const HostValue* value) {
+  AssetInstance* asset = AssetOf(self);
+  HostValues* values = asset->values;
+  const NameRow<Property>* row = nullptr;
+  KxResult result = LookUpName(values, name, kAssetProperties, &row);
+  if (result != 0) return result;
+  if (!row) return kErrUnknownProperty;
+  Player& player = *asset->player;
+  int32_t integer = 0;
+  switch (row->id) {
+    case Property::WantEvent:
+    case Property::PausedAtStart:
+    case Property::Loop:
+      if (values->ops->valueToInteger(values, value, &integer) != 0) return kErrNotInteger;
+      // The asset keeps "WantEvent" as 1 or 0, where the sprite keeps what it is given.
+      if (row->id == Property::WantEvent)
+        player.SetWantEvent(integer != 0);
+      else
+        SetIntegerProperty(row->id, integer, player);
+      return 0;
+    case Property::Controller:
+    case Property::DirectToStage:
+      return values->ops->valueToInteger(values, value, &integer);
+    case Property::FileName:
+      return SetFileName(values, asset->playerServices, &asset->movie, &player, value);
+    default:
+      return kErrUnknownProperty;  // read only
+  }
+}
+
+KxResult KX_CALL AssetDefaultRect(InterfaceObject*, HostRect* out) {
+  *out = {-16, -16, 16, 16};
+  return 0;
+}
+
+KxResult KX_CALL AssetNewSprite(InterfaceObject* self, InterfaceObject** out) {
+  HostServices* services = AssetOf(self)->header.services;
+  void* created = nullptr;
+  KxResult result =
+      services->ops->createInstance(services, &kVideoSpriteClassId, &kIidVideoSprite, &created);
+  if (result != 0) return result;
+  auto* sprite = static_cast<InterfaceObject*>(created);
+  const auto* ops = static_cast<const SpriteOps*>(sprite->ops);
+  ops->Link(sprite, 1, self);
+  ops->Link(sprite, 2, AssetOf(self)->player);
+  *out = sprite;
+  return 0;
+}
+
+}  // namespace kx

@@ -1,0 +1,218 @@
+// The sprite's script functions, its rectangle, drawing and events.
+#include "kxvideo.h"
+#include "video_fixture.h"
+
+namespace fakevideo {
+namespace {
+
+class SpriteFunctionsTest : public SpriteTestBase {
+ protected:
+  std::vector<HostValue> Ints(std::vector<int32_t> numbers) {
+    std::vector<HostValue> values;
+    for (int32_t n : numbers) values.push_back(Int(n));
+    return values;
+  }
+};
+
+TEST_F(SpriteFunctionsTest, RectangleFunctions) {
+  const HostValue unread = Text("argument 0 is not read");
+  const struct {
+    const char* name;
+    std::vector<int32_t> edges;  // arguments 1 on
+    const char* result;
+    Log calls;
+  } kCases[] = {
+      {"DispRect", {10, 20, 330, 260}, "1", {"SetWindowRect 10 20 330 260"}},
+      {"dispRect", {10, 20, 330, 260}, "1", {"SetWindowRect 10 20 330 260"}},
+      {"DESTRECT", {0, 0, 160, 120}, "1", {"SetDestinationRect 0 0 160 120"}},
+      {"SrceRect", {5, 6, 1, 2}, "1", {"SetSourceRect 5 6 1 2"}},  // no reordering
+      {"DispRect", {10, 20, 330}, "0", {}},                         // n = 4
+      {"DispRect", {10, 20, 330, 260, 9}, "0", {}},                 // n = 6
+      {"Disp Rect", {10, 20, 330, 260}, "0", {}},
+      {"NoSuchFunction", {}, "0", {}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<HostValue> args = {unread};
+    for (int32_t n : c.edges) args.push_back(Int(n));
+    player->log.clear();
+    KxResult result = -1;
+    EXPECT_EQ(Call(sprite, c.name, args, &result), c.result) << c.name;
+    EXPECT_EQ(result, 0) << c.name << ": failures are results of 0, not errors";
+    EXPECT_EQ(player->log, c.calls) << c.name;
+  }
+  // An argument that is not an integer stops the function before the player is called.
+  player->log.clear();
+  std::vector<HostValue> args = {unread, Int(1), Int(2), Text("3"), Int(4)};
+  EXPECT_EQ(Call(sprite, "DispRect", args), "0");
+  EXPECT_EQ(player->log, Log{});
+}
+
+TEST_F(SpriteFunctionsTest, ANameThatCannotBeReadGivesZero) {
+  HostSymbol name = world.values.Symbol("DispRect");
+  world.values.unreadable.insert(name);
+  HostValue out = {};
+  std::vector<HostValue> args = Ints({0, 1, 2, 3, 4});
+  EXPECT_EQ(SpriteTable(sprite).CallFunction(sprite, name, 5, args.data(), &out), 0);
+  EXPECT_EQ(world.values.Describe(out), "0");
+  EXPECT_EQ(player->log, Log{});
+}
+
+TEST_F(SpriteFunctionsTest, ScreenShotStoresTheFrameInABitmapMember) {
+  OpenMedium();
+  player->SetWindowRect(0, 0, 320, 240);
+  player->Play();
+  player->log.clear();
+  const int32_t held = world.HostReferences();
+  EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 7})), "1");
+  EXPECT_EQ(player->log, (Log{"Pause", "SetCaptureSizeSet 0", "CaptureFrame 320 240"}));
+  ASSERT_EQ(world.createdMembers.size(), 1u);
+  EXPECT_EQ(world.createdMembers[0].cast, 1);
+  EXPECT_EQ(world.createdMembers[0].member, 7);
+  EXPECT_EQ(world.createdMembers[0].type, "BITMAP");
+  ASSERT_EQ(world.utilities.madeRecords.size(), 1u);
+  const MediaRecord& record = world.utilities.madeRecords[0];
+  EXPECT_EQ(world.values.symbols[record.label - 1], "Image");
+  EXPECT_EQ(world.values.symbols[record.format - 1], "winDIB");
+  void* image = world.images[{1, 7}];
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(static_cast<int32_t*>(image)[0], 320);
+  EXPECT_TRUE(System().freedFrames.empty()) << "the member owns the image";
+  EXPECT_EQ(world.HostReferences(), held) << "cast and member given back";
+
+  // With a size: 80 x 60. The member frees the image it held before.
+  player->log.clear();
+  EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 7, 80, 60})), "1");
+  EXPECT_EQ(player->log, (Log{"Pause", "SetCaptureSizeSet 1", "SetCaptureSize 80 60",
+                              "CaptureFrame 80 60"}));
+  EXPECT_EQ(System().freedFrames, std::vector<void*>{image});
+  EXPECT_EQ(static_cast<int32_t*>(world.images[{1, 7}])[1], 60);
+}
+
+TEST_F(SpriteFunctionsTest, ScreenShotFailuresGiveZeroAndKeepNothing) {
+  OpenMedium();
+  player->SetWindowRect(0, 0, 32, 24);
+  const int32_t held = world.HostReferences();
+  struct Case {
+    const char* what;
+    void (*arrange)(World&, FakePlayer&);
+    bool captured;  // a frame was taken before the failure
+  };
+  const Case kCases[] = {
+      {"no member reference", [](World& w, FakePlayer&) { w.utilities.referenceResult = kRefused; }, false},
+      {"no cast", [](World& w, FakePlayer&) { w.casts.castResult = kRefused; }, false},
+      {"no member", [](World& w, FakePlayer&) { w.casts.memberResult = kRefused; }, false},
+      {"no new member", [](World& w, FakePlayer&) { w.casts.createResult = kRefused; }, false},
+      {"no image", [](World&, FakePlayer& p) { p.captureWorks = false; }, false},
+      {"media refused", [](World& w, FakePlayer&) { w.casts.mediaResult = kRefused; }, true},
+  };
+  for (const Case& c : kCases) {
+    world.utilities.referenceResult = 0;
+    world.casts.castResult = world.casts.memberResult = world.casts.createResult = 0;
+    world.casts.mediaResult = 0;
+    player->captureWorks = true;
+    c.arrange(world, *player);
+    System().freedFrames.clear();
+    KxResult result = -1;
+    EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 3}), &result), "0") << c.what;
+    EXPECT_EQ(result, 0) << c.what;
+    EXPECT_EQ(world.HostReferences(), held) << c.what << ": cast and member given back";
+    EXPECT_EQ(System().freedFrames.size(), c.captured ? 1u : 0u) << c.what;
+    EXPECT_EQ(System().frames.size(), 0u) << c.what << ": no image left without an owner";
+    EXPECT_EQ(player->state(), kx::Player::Paused) << c.what;
+  }
+  EXPECT_TRUE(world.images.empty());
+}
+
+TEST_F(SpriteFunctionsTest, ScreenShotArgumentCountsAndAClosedPlayer) {
+  // Closed: 0, and the player is not touched.
+  EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 1})), "0");
+  EXPECT_EQ(player->log, Log{});
+
+  OpenMedium();
+  player->Play();
+  player->log.clear();
+  EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 1, 2})), "0");
+  EXPECT_EQ(player->log, Log{"Pause"}) << "three arguments pause and stop";
+  EXPECT_EQ(player->state(), kx::Player::Paused);
+
+  // A size that is not an integer: the size flag is set already, the rest does not happen.
+  player->log.clear();
+  std::vector<HostValue> args = {Int(0), Int(1), Int(80), Text("60")};
+  EXPECT_EQ(Call(sprite, "ScreenShot", args), "0");
+  EXPECT_EQ(player->log, (Log{"Pause", "SetCaptureSizeSet 1"}));
+  EXPECT_TRUE(world.createdMembers.empty());
+}
+
+TEST_F(SpriteFunctionsTest, SetBoundsMovesTheWindowOnlyWhenTheRectangleChanges) {
+  Bounds bounds;
+  HostRect rect = {20, 10, 260, 330};  // top, left, bottom, right
+  EXPECT_EQ(SpriteTable(sprite).SetBounds(sprite, &rect, &bounds.face), 0);
+  EXPECT_EQ(player->log, Log{"SetWindowRect 10 20 330 260"});
+  player->log.clear();
+  EXPECT_EQ(SpriteTable(sprite).SetBounds(sprite, &rect, &bounds.face), 0);
+  EXPECT_EQ(player->log, Log{});
+  ASSERT_EQ(bounds.taken.size(), 2u) << "the host object gets every rectangle";
+  EXPECT_EQ(bounds.taken[1].left, 10);
+  EXPECT_EQ(bounds.taken[1].bottom, 260);
+}
+
+TEST_F(SpriteFunctionsTest, DrawKeepsAVisibleVideoOverTheSprite) {
+  HostRect rect = {20, 10, 260, 330};
+  Drawing drawing;
+  // Invisible: not even the context is asked.
+  EXPECT_EQ(SpriteTable(sprite).Draw(sprite, &rect, 0, &drawing.face), 0);
+  EXPECT_EQ(drawing.describes, 0);
+  player->visibleValue = 1;
+  for (int32_t kind : {0, 1, 2, 3, 4, -1}) {
+    drawing.kind = kind;
+    player->log.clear();
+    EXPECT_EQ(SpriteTable(sprite).Draw(sprite, &rect, 0, &drawing.face), 0);
+    bool draws = kind >= 1 && kind <= 3;
+    EXPECT_EQ(player->log, draws ? Log{"SetWindowRect 10 20 330 260"} : Log{}) << kind;
+  }
+}
+
+TEST_F(SpriteFunctionsTest, Events) {
+  const std::string event = "KXVIDEO:Sprite->Event()\n";
+  const std::string mouse = "KXVIDEO:Sprite->MouseEvent()\n";
+  OpenMedium();
+  const struct {
+    int32_t code;
+    int32_t handled;
+    bool mouseLine;
+    Log calls;
+  } kCases[] = {
+      {1, 0, true, {}},   {2, 0, true, {}},     {8, 0, true, {}},  {23, 0, true, {}},
+      {25, 0, true, {}},  {9, 0, false, {}},    {0, 0, false, {}}, {26, 0, false, {}},
+      {13, 0, false, {"PollEvents"}},           {14, 1, false, {}},
+      {16, 0, false, {}}, {15, 0, false, {"Close"}},
+  };
+  for (const auto& c : kCases) {
+    if (player->state() == kx::Player::Uninitialized) player->stateValue = kx::Player::Playing;
+    System().debugLines.clear();
+    System().yields = 0;
+    player->log.clear();
+    EventRecord record = {c.code};
+    int32_t handled = 9;
+    EXPECT_EQ(SpriteTable(sprite).HandleEvent(sprite, &record, 0, &handled), 0);
+    EXPECT_EQ(handled, c.handled) << c.code;
+    Log lines = c.mouseLine ? Log{event, mouse} : Log{event};
+    EXPECT_EQ(System().debugLines, lines) << c.code;
+    EXPECT_EQ(System().yields, 1) << c.code;
+    EXPECT_EQ(player->log, c.calls) << c.code;
+  }
+  // Closed: event 13 has nothing to poll, 17 closes all the same.
+  player->stateValue = kx::Player::Uninitialized;
+  for (int32_t code : {13, 17}) {
+    player->log.clear();
+    EventRecord record = {code};
+    int32_t handled = 9;
+    SpriteTable(sprite).HandleEvent(sprite, &record, 0, &handled);
+    EXPECT_EQ(player->log, code == 17 ? Log{"Close"} : Log{}) << code;
+  }
+  EXPECT_EQ(Read(sprite, "State"), "text \"Uninitialized\"");
+  EXPECT_EQ(Read(sprite, "Video"), "0");
+}
+
+}  // namespace
+}  // namespace fakevideo

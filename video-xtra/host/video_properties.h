@@ -1,0 +1,81 @@
+#pragma once
+// The script-facing side of the player: property and function names, the units scripts
+// use (ticks of 1/60 s, milliseconds, frames) and what each property reads. Plain C++:
+// the host's values are built from these results by the asset and the sprite.
+#include <cstddef>
+#include <cstdint>
+
+#include "player.h"
+
+namespace kx {
+
+enum class Property {
+  WantEvent, FileName, FrameRate, Duration, Video, NativeWidth, NativeHeight,
+  PausedAtStart, Loop, Controller, DirectToStage,
+  // the sprite's own
+  State, MovieRate, MovieTime, MovieTimeLoad, CurrentFrame, CurrentTime, Volume, Visible,
+  PointWnd,
+};
+
+enum class Function { DispRect, DestRect, SrceRect, ScreenShot };
+
+template <class Id>
+struct NameRow {
+  const char* text;
+  Id id;
+};
+
+// A host symbol's text, as the asset and sprite ask for it: a 32-byte buffer, limit 31.
+constexpr int32_t kNameBufferSize = 32;
+constexpr int32_t kNameLimit = 31;
+
+// Whole names, A-Z and a-z taken as equal; every other byte must match.
+bool SameName(const char* a, const char* b);
+
+template <class Id, size_t N>
+const NameRow<Id>* FindName(const NameRow<Id> (&table)[N], const char* text) {
+  for (const NameRow<Id>& row : table)
+    if (SameName(row.text, text)) return &row;
+  return nullptr;
+}
+
+extern const NameRow<Property> kAssetProperties[11];
+extern const NameRow<Property> kSpriteProperties[20];
+extern const NameRow<Function> kSpriteFunctions[4];
+
+// --- Units. Every conversion to an integer truncates toward zero; a value beyond the
+// 32-bit range gives the nearest end of it and a NaN gives 0, where a plain cast would be
+// undefined.
+int32_t TruncateToInt32(double value);
+constexpr double kSecondsPerTick = 1.0 / 60.0;  // 0.016666666666666666
+constexpr double kSecondsPerMillisecond = 0.001;
+inline double TicksToSeconds(int32_t ticks) { return ticks * kSecondsPerTick; }
+inline double MillisecondsToSeconds(int32_t ms) { return ms * kSecondsPerMillisecond; }
+inline int32_t SecondsToTicks(double seconds) { return TruncateToInt32(seconds * 60); }
+inline int32_t SecondsToMilliseconds(double seconds) { return TruncateToInt32(seconds * 1000); }
+// Frames at a position, and frames per second at a rate: 0 without a frame time.
+int32_t FramesIn(double seconds, double frameTime);
+
+// What a property reads as.
+struct PropertyReading {
+  enum Kind { Integer, Float, Text } kind;
+  int32_t integer;
+  double number;
+  const char* text;
+};
+
+// The reading of a property the class's table holds; false for one that can only be set.
+bool ReadProperty(Property property, Player& player, PropertyReading* out);
+
+// What setting an integer property of the sprite does ("FrameRate", the positions,
+// "Volume", "Visible", "PointWnd", "MovieTimeLoad", "PausedAtStart", "Loop"). The asset's
+// "PausedAtStart" and "Loop" are the same. False for any other property.
+bool SetIntegerProperty(Property property, int32_t value, Player& player);
+// "MovieRate": 0.0 pauses and records the rate without DirectShow; any other rate is asked
+// for when it differs, and the player plays.
+void SetMovieRate(Player& player, double rate);
+
+// The name of a player state as scripts see it.
+const char* StateName(uint32_t state);
+
+}  // namespace kx
