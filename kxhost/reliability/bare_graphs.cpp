@@ -1,0 +1,102 @@
+// bare_graphs <clip> <cycles>: what Wine's DirectShow itself keeps of the graphs that one soak
+// cycle builds, with no Xtra and no engine: the player's graph (the basic Video Renderer offered
+// before RenderFile, a child of the stage, run and sought) and the capture's two (RenderFile's
+// own renderer, then the basic one, each sought and paused), all released again. Prints the
+// counters after the first cycle and after the others, as the soak prints its own (the first
+// cycle loads what any first medium brings).
+#include <windows.h>
+#include <objbase.h>
+#include <dshow.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "process_resources.h"
+#include "win32_testkit.h"
+
+namespace {
+
+const CLSID kVideoRenderer = {0x70E102B0, 0x5556, 0x11CE,
+                              {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
+
+template <typename T>
+T* Query(IUnknown* object, const IID& iid) {
+  void* out = nullptr;
+  return SUCCEEDED(object->QueryInterface(iid, &out)) ? static_cast<T*>(out) : nullptr;
+}
+
+// One graph of the clip; `basic` offers the basic renderer first, `stage` makes its window a
+// child of the stage and runs it, else it is paused as a capture pauses.
+void OneGraph(const wchar_t* clip, bool basic, HWND stage) {
+  IGraphBuilder* graph = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                              reinterpret_cast<void**>(&graph))))
+    return;
+  IBaseFilter* renderer = nullptr;
+  if (basic && SUCCEEDED(CoCreateInstance(kVideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_IBaseFilter, reinterpret_cast<void**>(&renderer)))) {
+    graph->AddFilter(renderer, L"Video Renderer");
+    renderer->Release();
+  }
+  graph->RenderFile(clip, nullptr);
+  IVideoWindow* window = Query<IVideoWindow>(graph, IID_IVideoWindow);
+  IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
+  IMediaPosition* position = Query<IMediaPosition>(graph, IID_IMediaPosition);
+  if (window && stage) {
+    window->put_Owner(reinterpret_cast<OAHWND>(stage));
+    window->put_WindowStyle(WS_CHILD);
+  } else if (window) {
+    window->put_AutoShow(OAFALSE);
+  }
+  if (control && position) {
+    if (stage) control->Run();
+    position->put_CurrentPosition(1.5);
+    if (!stage) {
+      control->Pause();
+      OAFilterState state;
+      control->GetState(2000, &state);
+    }
+    kx::testkit::Pump(20);
+    control->Stop();
+  }
+  if (window && stage) window->put_Owner(0);
+  for (IUnknown* part : {static_cast<IUnknown*>(window), static_cast<IUnknown*>(control),
+                         static_cast<IUnknown*>(position)})
+    if (part) part->Release();
+  graph->Release();
+}
+
+void OneCycle(const wchar_t* clip, HWND stage) {
+  OneGraph(clip, true, stage);
+  OneGraph(clip, false, nullptr);
+  OneGraph(clip, true, nullptr);
+  kx::testkit::Pump(0);
+}
+
+// The counters in the soak's own format, then a pause in which the soak reads the Unix side.
+void Report(const char* point) {
+  const kxhost::Platform::Resources now = kxhost::MeasureProcessResources();
+  std::printf("soak-point %s\nresources handles=%lld windows=%lld private_kb=%lld threads=%lld\n",
+              point, static_cast<long long>(now.handles), static_cast<long long>(now.windows),
+              static_cast<long long>(now.privateKb), static_cast<long long>(now.threads));
+  std::fflush(stdout);
+  Sleep(400);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const int cycles = std::atoi(argv[2]);
+  if (cycles < 1) return 2;
+  CoInitialize(nullptr);
+  kx::testkit::StageWindow stage(0, 0);
+  wchar_t clip[260];
+  MultiByteToWideChar(CP_ACP, 0, argv[1], -1, clip, 260);
+  OneCycle(clip, stage.get());
+  Report("middle");
+  for (int i = 0; i < cycles; ++i) OneCycle(clip, stage.get());
+  Report("end");
+  CoUninitialize();
+  return 0;
+}

@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Soak of KXVideo.x32 in the real kxhost.exe under Wine: what the process holds over a long run.
+
+Each cycle of a player opens the clip, plays it, seeks it while it plays, takes a screen shot
+into a bitmap member and closes it again. With --players 1 one asset (one sprite) does this
+--cycles times; with --players P, P assets with two sprites each do it side by side, round
+after round, one sprite playing and closing, the other seeking and capturing (--cycles is then
+the number of rounds). The process's resources are printed at the start (before the first
+cycle), after the first cycle (warm: libraries and caches loaded), in the middle and at the
+end: kernel handles (probed), windows, committed private memory (a VirtualQuery walk: Wine
+reports 0 for the system's own counters) and threads.
+
+  soak.py --kxhost EXE --xtra KXVideo.x32 --clip CLIP --work DIR [--players P] [--cycles N]
+          [--check] [--state DIR]
+
+The clip must have no sound track: under Wine's null sound device a graph with sound that was
+sought while it ran never returns from its next Stop. --check fails the run when a counter
+grows from the middle to the end by more than its tolerance (TOLERANCE below). Sixteen graphs
+need smaller thread stacks than GStreamer's 8 MB in a 32-bit address space: kxhost is started
+with a 1 MB stack limit.
+"""
+import argparse
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+import wine_process  # noqa: E402
+
+POINTS = ["start", "warm", "middle", "end"]
+COUNTERS = ["handles", "windows", "private_kb", "threads", "unix_threads", "unix_anon_kb"]
+
+# Growth from the middle to the end that counts as noise, from repeated runs (see
+# docs/reliability.md): windows must come back exactly; a few handles and threads of
+# DirectShow's and GStreamer's come and go with their worker threads; private memory moves
+# with the heaps' high-water marks and with kxhost's own value store, which keeps each text
+# written in the script (one file name a cycle).
+TOLERANCE = {"handles": 16, "windows": 0, "private_kb": 4096, "threads": 4, "unix_threads": 8,
+             "unix_anon_kb": 8192}
+
+
+def cycle_lines(players, cycle, clip_argument):
+    """One round: every player opens, plays, is sought, captures and closes."""
+    lines = []
+    two = players > 1
+    for i in range(players):
+        lines.append(f'set p{i} FileName "{clip_argument}"')
+    for i in range(players):
+        lines.append(f"set p{i} FrameRate -1")  # plays at the normal rate
+    lines.append("idle 20")
+    for i in range(players):
+        lines.append(f"set {'q' if two else 'p'}{i} CurrentTime {500 + (cycle * 37) % 2500}")
+    for i in range(players):
+        lines.append(f"call {'q' if two else 'p'}{i} ScreenShot {i + 1}")
+        lines.append("expect 1")
+    for i in range(players):
+        lines.append(f"event p{i} 15")
+    return lines
+
+
+def script(players, cycles):
+    lines = ["# soak: $1 KXVideo.x32, $2 the clip", "load $1", "stage 640 480"]
+    for i in range(players):
+        lines.append(f"asset a{i} KXVideo")
+        lines.append(f"sprite p{i} a{i}")
+        if players > 1:
+            lines.append(f"sprite q{i} a{i}")
+        left, top = (i % 4) * 160, (i // 4) * 120
+        lines.append(f"call p{i} DispRect {left} {top} {left + 160} {top + 120}")
+    lines += ['print "soak-point start"', "resources", "wait 300"]
+    middle = max(1, cycles // 2)
+    for cycle in range(1, cycles + 1):
+        lines += cycle_lines(players, cycle, "$2")
+        if cycle in (1, middle, cycles):
+            point = "warm" if cycle == 1 else ("middle" if cycle == middle else "end")
+            if cycle == cycles and cycles == 1:
+                point = "end"
+            lines += [f'print "soak-point {point}"', "resources", "wait 300"]
+    lines.append("member 1")
+    lines.append('print "last capture:"')
+    lines.append("print")
+    for i in range(players):
+        if players > 1:
+            lines.append(f"release q{i}")
+        lines.append(f"release p{i}")
+        lines.append(f"release a{i}")
+    lines += ["expect counts", 'print "soak-point released"', "resources", "wait 300"]
+    return "\n".join(lines) + "\n"
+
+
+def parse(output):
+    figures, point = {}, None
+    for line in output.splitlines():
+        if line.startswith("soak-point "):
+            point = line.split()[1]
+        elif line.startswith("resources ") and point:
+            figures[point] = {k: int(v) for k, v in
+                              (word.split("=") for word in line.split()[1:])}
+    return figures
+
+
+class UnixWatch:
+    """Samples the process's Unix figures as each point's line shows in its output."""
+
+    def __init__(self, out_path):
+        self.out_path = out_path
+        self.figures = {}
+
+    def __call__(self, pid):
+        try:
+            seen = parse(open(self.out_path, encoding="latin-1").read())
+        except OSError:
+            return
+        for point in seen:
+            if point not in self.figures:
+                self.figures[point] = wine_process.unix_figures(pid)
+
+
+def bare_per_cycle(bare, clip, work, cycles=6):
+    """Wine's own share of a cycle, from graphs built without the Xtra: per counter."""
+    out, err = os.path.join(work, "bare.out"), os.path.join(work, "bare.err")
+    watch = UnixWatch(out)
+    if wine_process.run_wine([bare, clip, str(cycles)], out, err, 600, watch) != 0:
+        return None
+    figures = parse(open(out).read())
+    for point, unix in watch.figures.items():
+        figures.get(point, {}).update(unix)
+    if "middle" not in figures or "end" not in figures:
+        return None
+    return {key: (figures["end"][key] - figures["middle"][key]) / cycles
+            for key in figures["end"] if key in figures["middle"]}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--kxhost", required=True)
+    parser.add_argument("--xtra", required=True)
+    parser.add_argument("--clip", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--bare", help="bare_graphs.exe: Wine's own share of each cycle")
+    parser.add_argument("--players", type=int, default=1)
+    parser.add_argument("--cycles", type=int, default=2000)
+    parser.add_argument("--timeout", type=float, default=7200)
+    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--state", help="Wine state folder: run in a session of its own")
+    options = parser.parse_args()
+    wine_process.enter_session(options.state)
+
+    os.makedirs(options.work, exist_ok=True)
+    name = f"soak_{options.players}x{options.cycles}"
+    path = os.path.join(options.work, name + ".kxs")
+    with open(path, "w") as out:
+        out.write(script(options.players, options.cycles))
+    out_path = os.path.join(options.work, name + ".out")
+    err_path = os.path.join(options.work, name + ".err")
+
+    wine_share = bare_per_cycle(options.bare, options.clip, options.work) if options.bare else {}
+    if wine_share is None:
+        print("soak: the bare graphs did not run")
+        return 1
+    started = time.monotonic()
+    watch = UnixWatch(out_path)
+    status = wine_process.run_wine([options.kxhost, path, options.xtra, options.clip], out_path,
+                                   err_path, options.timeout, watch)
+    if status is None:
+        status = "time-out"
+    elapsed = time.monotonic() - started
+    output = open(out_path, encoding="latin-1").read()
+    figures = parse(output)
+    for point, unix in watch.figures.items():
+        figures.get(point, {}).update(unix)
+    opens = options.players * options.cycles
+    print(f"soak: {options.players} player(s), {options.cycles} cycle(s), {opens} opens, "
+          f"captures and closes in {elapsed:.1f} s; exit status {status}")
+    for key, share in wine_share.items():
+        print(f"soak: Wine's DirectShow alone keeps {share:.2f} {key} a cycle")
+    for point in POINTS + ["released"]:
+        if point in figures:
+            row = " ".join(f"{k}={v}" for k, v in figures[point].items())
+            print(f"soak: {point:8} {row}")
+    for line in output.splitlines():
+        if line.startswith('"BITMAP'):
+            print(f"soak: last capture {line}")
+    failed = status != 0 or any(p not in figures for p in POINTS)
+    if failed:
+        print(f"soak: the run did not complete; see {out_path} and {err_path}")
+        for line in open(err_path, encoding="latin-1").read().splitlines():
+            if "kxs:" in line:
+                print(f"  {line[:300]}")
+        return 1
+    between = options.players * (options.cycles - max(1, options.cycles // 2))
+    for key in COUNTERS:
+        if key not in figures["end"] or key not in figures["middle"]:
+            continue
+        growth = figures["end"][key] - figures["middle"][key]
+        wine = wine_share.get(key, 0.0) * between
+        allowed = TOLERANCE[key] + max(0.0, wine)
+        verdict = "ok" if growth <= allowed else "GROWS"
+        print(f"soak: middle to end {key} {growth:+d} over {between} cycles "
+              f"(allowed {allowed:.0f}: noise {TOLERANCE[key]}, Wine's own {wine:.0f}) {verdict}")
+        if options.check and growth > allowed:
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
