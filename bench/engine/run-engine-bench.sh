@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# run-engine-bench.sh <wine state dir> <bench dir> <media dir> open|memory
+# run-engine-bench.sh <wine state dir> <bench dir> <media dir> open|capture|memory
 # Prints the engine's figures, one a line.
 #  open:   Open of the sample clip through VideoPlayer and through the same DirectShow calls made
 #          directly, alternated over rounds in the same Wine, each the median of its opens.
+#  capture: a frame capture of the sample clip against an Open of it, both through VideoPlayer,
+#          over rounds in the same Wine, each the median of its captures and opens.
 #  memory: sixteen players with the clip open on one stage, against sixteen bare graphs.
 set -u
 state=$1 bin=$2 media=$3 what=$4
@@ -36,6 +38,22 @@ print(f"open.sample_clip.direct_ms {d:.2f}")
 print(f"open.sample_clip.engine_rounds_ms {' '.join(f'{x:.2f}' for x in engine)}")
 print(f"open.sample_clip.direct_rounds_ms {' '.join(f'{x:.2f}' for x in direct)}")
 print(f"open.sample_clip.ratio {e / d:.3f} (target <= 1.05)")
+PY
+  ;;
+capture)
+  rounds=5 each=10
+  lines=()
+  for _ in $(seq $rounds); do
+    lines+=("$(run kx_engine_capture_bench.exe "$clip" $each)") || exit 1
+  done
+  python3 - "${lines[@]}" <<'PY'
+import statistics, sys
+rows = [[float(x) for x in line.split()] for line in sys.argv[1:]]
+open_ms, first, later, ratio = (statistics.median(col) for col in zip(*rows))
+print(f"capture.sample_clip.open_ms {open_ms:.2f}")
+print(f"capture.sample_clip.first_capture_ms {first:.2f}")
+print(f"capture.sample_clip.capture_ms {later:.2f}")
+print(f"capture.sample_clip.capture_over_open {ratio:.3f} (target <= 1.2)")
 PY
   ;;
 memory)

@@ -87,6 +87,7 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"failmedia", "failmedia <count>", 1, 1, &Interpreter::FailMedia, false},
     {"window", "window \"<title>\"", 1, 1, &Interpreter::StageChild, true},
     {"resources", "resources", 0, 0, &Interpreter::PrintResources, false},
+    {"screen", "screen <left> <top> <right> <bottom>", 4, 4, &Interpreter::ReadStage, true},
 };
 
 Interpreter::Interpreter(Host& host, Platform& platform, std::ostream& out, std::ostream& errors)

@@ -93,6 +93,7 @@ class Interpreter {
   bool SaveBitmap(const Args& args);
   bool FailMedia(const Args& args);
   bool StageChild(const Args& args);
+  bool ReadStage(const Args& args);
   bool Rect(const Args& args, size_t first, HostRect* out);
   bool Print(const Args& args);
   bool PrintCounts(const Args& args);

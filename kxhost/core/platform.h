@@ -50,6 +50,14 @@ class Platform {
     *error = "this platform has no windows";
     return false;
   }
+  // What the screen shows over part of the stage's client area (left, top, right,
+  // bottom), as 0x00RRGGBB values, top row first.
+  virtual bool ReadStage(const int32_t area[4], std::vector<uint32_t>* pixels,
+                         std::string* error) {
+    (void)area, (void)pixels;
+    *error = "this platform has no screen";
+    return false;
+  }
 };
 
 }  // namespace kxhost

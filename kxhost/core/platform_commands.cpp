@@ -81,4 +81,19 @@ bool Interpreter::StageChild(const Args& args) {
   return true;
 }
 
+// screen <left> <top> <right> <bottom>: the share of the pixels there that are not black
+// ("89%", in whole percent) (the stage's own colour), as the screen shows them.
+bool Interpreter::ReadStage(const Args& args) {
+  int32_t area[4];
+  for (int i = 0; i < 4; ++i)
+    if (!Integer(args[1 + i], &area[i])) return false;
+  std::vector<uint32_t> pixels;
+  std::string error;
+  if (!platform_.ReadStage(area, &pixels, &error)) return Fail(error);
+  size_t lit = 0;
+  for (uint32_t pixel : pixels) lit += pixel != 0;
+  lastValue_ = host_.Values().Text(std::to_string(lit * 100 / pixels.size()) + "%");
+  return true;
+}
+
 }  // namespace kxhost

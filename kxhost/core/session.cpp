@@ -7,14 +7,14 @@
 
 namespace kxhost {
 
-namespace {
-
 Outcome NotMade(const std::string& error) {
   Outcome outcome;
   outcome.made = false;
   outcome.error = error;
   return outcome;
 }
+
+namespace {
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("/\\");

@@ -29,6 +29,9 @@ struct Outcome {
   bool Succeeded() const { return made && status == 0; }
 };
 
+// An operation that was not made, for the reason given.
+Outcome NotMade(const std::string& error);
+
 class Session {
  public:
   // A scripting Xtra, known by the name its message table gives ("xtra KXAPI").

@@ -8,13 +8,6 @@ namespace kxhost {
 
 namespace {
 
-Outcome NotMade(const std::string& error) {
-  Outcome outcome;
-  outcome.made = false;
-  outcome.error = error;
-  return outcome;
-}
-
 Outcome Status(KxResult status, const HostValue& value) {
   Outcome outcome;
   outcome.status = status;
@@ -157,11 +150,11 @@ Outcome Session::Idle(int milliseconds, int perSecond) {
   KxResult status = 0;
   for (int elapsed = 0; elapsed < milliseconds; elapsed += interval) {
     for (const std::string& name : objectOrder_) {
-      const Object& object = objects_[name];
-      if (object.interfaceId != kIidVideoSprite) continue;
+      auto found = objects_.find(name);
+      if (found == objects_.end() || found->second.interfaceId != kIidVideoSprite) continue;
       EventRecord event = {13};
       int32_t handled = 0;
-      KxResult result = CallHandleEvent(object.face, &event, &handled);
+      KxResult result = CallHandleEvent(found->second.face, &event, &handled);
       if (result != 0 && status == 0) status = result;
       ++sent;
     }

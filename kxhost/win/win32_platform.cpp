@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "win32_testkit.h"
+
 namespace kxhost {
 
 namespace {
@@ -216,6 +218,17 @@ bool Win32Platform::StageChildRect(const std::string& title, int32_t place[4], b
   place[3] = rect.bottom - rect.top;
   *visible = IsWindowVisible(search.found) != 0;
   return true;
+}
+
+bool Win32Platform::ReadStage(const int32_t area[4], std::vector<uint32_t>* pixels,
+                              std::string* error) {
+  HWND stage = static_cast<HWND>(stage_.Handle());
+  RECT client = kx::testkit::ClientRectOnScreen(stage);
+  RECT wanted = {client.left + area[0], client.top + area[1], client.left + area[2],
+                 client.top + area[3]};
+  *pixels = kx::testkit::ReadScreen(wanted);
+  if (pixels->empty()) *error = "the screen could not be read there";
+  return !pixels->empty();
 }
 
 }  // namespace kxhost

@@ -33,6 +33,8 @@ class Win32Platform : public Platform {
   bool MeasureResources(Resources* out, std::string* error) override;
   bool StageChildRect(const std::string& title, int32_t place[4], bool* visible,
                       std::string* error) override;
+  bool ReadStage(const int32_t area[4], std::vector<uint32_t>* pixels,
+                 std::string* error) override;
 
  private:
   // Waits for the handle (or only for time with none), dispatching messages meanwhile.

@@ -150,6 +150,9 @@ private:
   int32_t* productTable_ = nullptr;  // owned
   uint32_t classAtom_ = 0;           // low 16 bits of RegisterClassA's atom
   HINSTANCE moduleInstance_ = nullptr;
+  // The renderer RenderFile picks gave a capture an image the conversion cannot read and the
+  // basic renderer gave a good one: later captures ask the basic renderer first.
+  bool captureBasicFirst_ = false;
 
   // The interfaces of the current graph, all from the one filter graph manager; empty when not
   // held. ReleaseGraph releases them.

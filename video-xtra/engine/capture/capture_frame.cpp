@@ -162,18 +162,29 @@ private:
   win::ComPtr<IVideoWindow> window_;
 };
 
-SourceFrame TakeSourceFrame(ComFactory& factory, const wchar_t* wideName, double position) {
+// The frame at `position`. The documented path first: the renderer RenderFile picks. Where its
+// layout is not one the conversion reads (the default renderer of some platforms labels RGB rows
+// YV12), once more with the basic renderer, which takes RGB; `basicFirst` then remembers that
+// for later captures, which go to the basic renderer at once and build one graph instead of two.
+SourceFrame TakeSourceFrame(ComFactory& factory, const wchar_t* wideName, double position,
+                            bool* basicFirst) {
+  if (*basicFirst) {
+    CaptureGraph graph(factory, wideName, position, true);
+    SourceFrame rgb = graph.TakeFrame();
+    if (rgb.valid && capture::IsRgbLayout(rgb.image)) return rgb;
+  }
   SourceFrame frame;
   {
     CaptureGraph graph(factory, wideName, position, false);
     frame = graph.TakeFrame();
   }
   if (!frame.valid || capture::IsRgbLayout(frame.image)) return frame;
-  // A layout the conversion would not read as what it is (the default renderer of some
-  // platforms labels RGB rows YV12): once more with the basic renderer, which takes RGB.
+  if (*basicFirst) return frame;  // the basic renderer was asked already
   CaptureGraph graph(factory, wideName, position, true);
   SourceFrame rgb = graph.TakeFrame();
-  return rgb.valid ? std::move(rgb) : std::move(frame);
+  if (!rgb.valid) return frame;
+  *basicFirst = capture::IsRgbLayout(rgb.image);
+  return rgb;
 }
 
 }  // namespace
@@ -197,7 +208,7 @@ HGLOBAL VideoPlayer::CaptureFrame() {
   wchar_t wideName[260];
   if (MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, 260) == 0) wideName[0] = L'\0';
 
-  SourceFrame frame = TakeSourceFrame(comFactory_, wideName, GetPosition());
+  SourceFrame frame = TakeSourceFrame(comFactory_, wideName, GetPosition(), &captureBasicFirst_);
   if (!frame.valid) return nullptr;
 
   FixedBlock intermediate(frame.image.intermediateBytes);

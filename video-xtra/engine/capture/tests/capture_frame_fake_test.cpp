@@ -203,7 +203,9 @@ class CaptureFrameFake : public ::testing::Test {
 protected:
   Factory factory;
   std::unique_ptr<VideoPlayer> player;
-  void SetUp() override {
+  void SetUp() override { NewPlayer(); }
+  // A player that has not captured yet, asking for 2 x 2 frames.
+  void NewPlayer() {
     player = std::make_unique<VideoPlayer>(factory);
     std::strcpy(player->settings.path, "clip.mpg");
     player->settings.captureSizeSet = 1;
@@ -281,6 +283,7 @@ TEST_F(CaptureFrameFake, Fallbacks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    NewPlayer();
     factory.calls.clear();
     factory.renderers.assign(c.graphs.begin(), c.graphs.end());
     EXPECT_EQ(Capture(), c.colour);
@@ -288,6 +291,46 @@ TEST_F(CaptureFrameFake, Fallbacks) {
     for (const std::string& call : c.notCalled) EXPECT_FALSE(factory.Called(call)) << call;
     EXPECT_TRUE(factory.AllReleased());
   }
+}
+
+// Once the picked renderer gave an image the conversion cannot read and the basic renderer a good
+// one, later captures build the basic renderer's graph only; should it give nothing, the
+// documented path still follows.
+TEST_F(CaptureFrameFake, LaterCapturesGoToTheBasicRendererAtOnce) {
+  Renderer relabelled;
+  relabelled.unpaused = Image(2, 2, 0x777777, kYV12);
+  Renderer rgb;
+  rgb.unpaused = Image(2, 2, 0x405060);
+  Renderer nothing;  // size 0
+  const auto graphsMade = [this] {
+    return std::count(factory.calls.begin(), factory.calls.end(), "create graph");
+  };
+  struct Step {
+    const char* what;
+    std::vector<Renderer> graphs;
+    int64_t colour;
+    long graphsMade;
+  } steps[] = {
+      {"first capture: both graphs", {relabelled, rgb}, 0x405060, 2},
+      {"then the basic renderer alone", {rgb}, 0x405060, 1},
+      {"and again", {rgb}, 0x405060, 1},
+      {"the basic renderer gives nothing: the picked one", {nothing, rgb}, 0x405060, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    factory.calls.clear();
+    factory.renderers.assign(step.graphs.begin(), step.graphs.end());
+    EXPECT_EQ(Capture(), step.colour);
+    EXPECT_EQ(graphsMade(), step.graphsMade);
+    EXPECT_TRUE(factory.AllReleased());
+  }
+  // The basic renderer's graph is the first one made now.
+  factory.calls.clear();
+  factory.renderers = {rgb};
+  Capture();
+  ASSERT_GE(factory.calls.size(), 7u);
+  EXPECT_EQ(factory.calls[5], "create Video Renderer");
+  EXPECT_EQ(factory.calls[7], "RenderFile");
 }
 
 TEST_F(CaptureFrameFake, DestinationSizes) {
