@@ -1,9 +1,8 @@
 // bare_graphs <clip> <cycles>: what Wine's DirectShow itself keeps of the graphs that one soak
 // cycle builds, with no Xtra and no engine: the player's graph (the basic Video Renderer offered
-// before RenderFile, a child of the stage, run and sought) and the capture's two (RenderFile's
-// own renderer, then the basic one, each sought and paused), all released again. Prints the
-// counters after the first cycle and after the others, as the soak prints its own (the first
-// cycle loads what any first medium brings).
+// before RenderFile, a child of the stage, run and sought) and the capture's (sought and
+// paused), all released again. Prints the counters after the first cycle and after the others,
+// as the soak prints its own (the first cycle loads what any first medium brings).
 #include <windows.h>
 #include <objbase.h>
 #include <dshow.h>
@@ -66,9 +65,12 @@ void OneGraph(const wchar_t* clip, bool basic, HWND stage) {
   graph->Release();
 }
 
-void OneCycle(const wchar_t* clip, HWND stage) {
+// The first capture of a player tries RenderFile's own renderer before the basic one; once that
+// gave an image the conversion cannot read (Wine's YV12 label on RGB rows), later captures build
+// the basic renderer's graph only.
+void OneCycle(const wchar_t* clip, HWND stage, bool first) {
   OneGraph(clip, true, stage);
-  OneGraph(clip, false, nullptr);
+  if (first) OneGraph(clip, false, nullptr);
   OneGraph(clip, true, nullptr);
   kx::testkit::Pump(0);
 }
@@ -93,9 +95,9 @@ int main(int argc, char** argv) {
   kx::testkit::StageWindow stage(0, 0);
   wchar_t clip[260];
   MultiByteToWideChar(CP_ACP, 0, argv[1], -1, clip, 260);
-  OneCycle(clip, stage.get());
+  OneCycle(clip, stage.get(), true);
   Report("middle");
-  for (int i = 0; i < cycles; ++i) OneCycle(clip, stage.get());
+  for (int i = 0; i < cycles; ++i) OneCycle(clip, stage.get(), false);
   Report("end");
   CoUninitialize();
   return 0;
