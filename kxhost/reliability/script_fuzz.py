@@ -7,7 +7,8 @@ letter case and values of every kind, calls every sprite function with any argum
 sends events of any code, opens missing, truncated, random and directory file names, takes
 screen shots into any member and makes allocations and media requests fail. It ends by
 releasing what it still holds, `expect counts` (everything handed out came back) and a last
-line: the host must get there with exit status 0, within its time.
+line: the host must get there with exit status 0, within its time, with as many windows as it
+had before the first call.
 
   script_fuzz.py generate --seed S [--index I] [--calls N]      one script, on standard output
   script_fuzz.py run --kxhost EXE --xtras DIR --media DIR --work DIR
@@ -377,6 +378,7 @@ class Generator:
         self.emit("load $1", call=False)
         self.emit("load $2", call=False)
         self.emit("stage 640 480", call=False)
+        self.emit("resources", call=False)
         while self.calls_written < self.calls:
             self.step()
         # Released in any order: a sprite keeps its asset alive after the script lets go.
@@ -385,6 +387,7 @@ class Generator:
         for name in left:
             self.emit(f"release {name}", call=False)
         self.emit("expect counts", call=False)
+        self.emit("resources", call=False)
         self.emit(f'print "{END_LINE}"', call=False)
         return "\n".join(self.lines) + "\n"
 
@@ -438,8 +441,13 @@ def run_script(options, work, media, text, label):
                                    out_path, err_path, options.timeout)
     verdict = None if status == 0 else (f"exit status {status}" if status is not None
                                         else f"no end within {options.timeout} s")
-    if verdict is None and END_LINE not in open(out_path, encoding="latin-1").read():
+    output = open(out_path, encoding="latin-1").read()
+    if verdict is None and END_LINE not in output:
         verdict = "no last line"
+    # Every window the Xtras made (renderer windows, point windows) is gone with its objects.
+    windows = [line.split()[2] for line in output.splitlines() if line.startswith("resources ")]
+    if verdict is None and (len(windows) != 2 or windows[0] != windows[1]):
+        verdict = f"windows at the start and at the end: {' and '.join(windows)}"
     if verdict:
         kept = os.path.join(work, "failures", label)
         os.makedirs(kept, exist_ok=True)
