@@ -30,12 +30,15 @@ import wine_process  # noqa: E402
 POINTS = ["start", "warm", "middle", "end"]
 COUNTERS = ["handles", "windows", "private_kb", "threads", "unix_threads", "unix_anon_kb"]
 
-# Growth from the middle to the end that counts as noise, from repeated runs (see
-# docs/reliability.md): windows must come back exactly; a few handles and threads of
-# DirectShow's and GStreamer's come and go with their worker threads; private memory moves
-# with the heaps' high-water marks and with kxhost's own value store, which keeps each text
-# written in the script (one file name a cycle).
-TOLERANCE = {"handles": 16, "windows": 0, "private_kb": 4096, "threads": 4, "unix_threads": 8,
+# Growth from the middle to the end allowed beyond what Wine's DirectShow keeps by itself of the
+# same graphs (bare_graphs). In five short runs (24 cycles) the excess was 0 for handles,
+# windows, private memory, threads and Unix threads, and -11 to -12 MB of Unix memory (the
+# Xtra's graphs keep less than the bare ones): windows must come back exactly; a few handles
+# and threads allow for worker threads that come and go between two readings (GStreamer's
+# moved between 37 and 42); private memory for a heap commit step and kxhost's own value
+# store, which keeps each text written in the script (one file name a cycle); Unix memory
+# for the allocator's arenas.
+TOLERANCE = {"handles": 16, "windows": 0, "private_kb": 1024, "threads": 2, "unix_threads": 8,
              "unix_anon_kb": 8192}
 
 
@@ -58,7 +61,7 @@ def cycle_lines(players, cycle, clip_argument):
     return lines
 
 
-def script(players, cycles):
+def script(players, cycles, every=None):
     lines = ["# soak: $1 KXVideo.x32, $2 the clip", "load $1", "stage 640 480"]
     for i in range(players):
         lines.append(f"asset a{i} KXVideo")
@@ -69,12 +72,14 @@ def script(players, cycles):
         lines.append(f"call p{i} DispRect {left} {top} {left + 160} {top + 120}")
     lines += ['print "soak-point start"', "resources", "wait 300"]
     middle = max(1, cycles // 2)
+    every = every or max(1, cycles // 10)
     for cycle in range(1, cycles + 1):
         lines += cycle_lines(players, cycle, "$2")
-        if cycle in (1, middle, cycles):
-            point = "warm" if cycle == 1 else ("middle" if cycle == middle else "end")
-            if cycle == cycles and cycles == 1:
-                point = "end"
+        # The named points, and every tenth of the run between them, for the trend.
+        point = {1: "warm", middle: "middle", cycles: "end"}.get(cycle)
+        if point is None and cycle % every == 0:
+            point = f"cycle-{cycle}"
+        if point:
             lines += [f'print "soak-point {point}"', "resources", "wait 300"]
     lines.append("member 1")
     lines.append('print "last capture:"')
@@ -100,26 +105,33 @@ def parse(output):
 
 
 class UnixWatch:
-    """Samples the process's Unix figures as each point's line shows in its output."""
+    """Samples the process's Unix figures as each point's line shows in its output, and gives
+    up on a process that shows no new point for `stall` seconds (a graph that never answers)."""
 
-    def __init__(self, out_path):
+    def __init__(self, out_path, stall):
         self.out_path = out_path
+        self.stall = stall
         self.figures = {}
+        self.last_point = time.monotonic()
+        self.stalled = False
 
     def __call__(self, pid):
         try:
             seen = parse(open(self.out_path, encoding="latin-1").read())
         except OSError:
-            return
+            seen = {}
         for point in seen:
             if point not in self.figures:
                 self.figures[point] = wine_process.unix_figures(pid)
+                self.last_point = time.monotonic()
+        self.stalled = time.monotonic() - self.last_point > self.stall
+        return not self.stalled
 
 
 def bare_per_cycle(bare, clip, work, cycles=6):
     """Wine's own share of a cycle, from graphs built without the Xtra: per counter."""
     out, err = os.path.join(work, "bare.out"), os.path.join(work, "bare.err")
-    watch = UnixWatch(out)
+    watch = UnixWatch(out, 600)
     if wine_process.run_wine([bare, clip, str(cycles)], out, err, 600, watch) != 0:
         return None
     figures = parse(open(out).read())
@@ -141,6 +153,9 @@ def main():
     parser.add_argument("--players", type=int, default=1)
     parser.add_argument("--cycles", type=int, default=2000)
     parser.add_argument("--timeout", type=float, default=7200)
+    parser.add_argument("--stall", type=float, default=300,
+                        help="seconds without a new point after which the run counts as hung")
+    parser.add_argument("--every", type=int, help="a point every N cycles (default: a tenth)")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--state", help="Wine state folder: run in a session of its own")
     options = parser.parse_args()
@@ -150,7 +165,7 @@ def main():
     name = f"soak_{options.players}x{options.cycles}"
     path = os.path.join(options.work, name + ".kxs")
     with open(path, "w") as out:
-        out.write(script(options.players, options.cycles))
+        out.write(script(options.players, options.cycles, options.every))
     out_path = os.path.join(options.work, name + ".out")
     err_path = os.path.join(options.work, name + ".err")
 
@@ -159,11 +174,11 @@ def main():
         print("soak: the bare graphs did not run")
         return 1
     started = time.monotonic()
-    watch = UnixWatch(out_path)
+    watch = UnixWatch(out_path, options.stall)
     status = wine_process.run_wine([options.kxhost, path, options.xtra, options.clip], out_path,
                                    err_path, options.timeout, watch)
     if status is None:
-        status = "time-out"
+        status = f"none: no new point for {options.stall:.0f} s" if watch.stalled else "time-out"
     elapsed = time.monotonic() - started
     output = open(out_path, encoding="latin-1").read()
     figures = parse(output)
@@ -174,8 +189,8 @@ def main():
           f"captures and closes in {elapsed:.1f} s; exit status {status}")
     for key, share in wine_share.items():
         print(f"soak: Wine's DirectShow alone keeps {share:.2f} {key} a cycle")
-    for point in POINTS + ["released"]:
-        if point in figures:
+    for point in figures:
+        if point != "released" or "end" in figures:
             row = " ".join(f"{k}={v}" for k, v in figures[point].items())
             print(f"soak: {point:8} {row}")
     for line in output.splitlines():
@@ -183,9 +198,11 @@ def main():
             print(f"soak: last capture {line}")
     failed = status != 0 or any(p not in figures for p in POINTS)
     if failed:
-        print(f"soak: the run did not complete; see {out_path} and {err_path}")
+        last = list(figures)[-1] if figures else "none"
+        print(f"soak: the run did not complete (last point reached: {last}); see {out_path} "
+              f"and {err_path}")
         for line in open(err_path, encoding="latin-1").read().splitlines():
-            if "kxs:" in line:
+            if "kxs:" in line or "ERROR" in line:
                 print(f"  {line[:300]}")
         return 1
     between = options.players * (options.cycles - max(1, options.cycles // 2))

@@ -30,7 +30,8 @@ def _small_stacks():
 
 def run_wine(command, out_path, err_path, timeout, watch=None):
     """Runs `wine command...`; its exit status, or None when it did not end in time.
-    `watch(pid)`, when given, is called every tenth of a second while it runs."""
+    `watch(pid)`, when given, is called every tenth of a second while it runs; when it gives
+    False the process is ended as if its time were up."""
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
         process = subprocess.Popen(["wine"] + command, stdin=subprocess.DEVNULL, stdout=out,
                                    stderr=err, preexec_fn=_small_stacks)
@@ -39,12 +40,10 @@ def run_wine(command, out_path, err_path, timeout, watch=None):
             try:
                 return process.wait(timeout=0.1 if watch else max(0, deadline - time.monotonic()))
             except subprocess.TimeoutExpired:
-                if time.monotonic() >= deadline:
+                if time.monotonic() >= deadline or (watch and watch(process.pid) is False):
                     process.kill()
                     process.wait()
                     return None
-                if watch:
-                    watch(process.pid)
 
 
 def unix_figures(pid):
