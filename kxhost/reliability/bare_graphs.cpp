@@ -24,54 +24,67 @@ T* Query(IUnknown* object, const IID& iid) {
   return SUCCEEDED(object->QueryInterface(iid, &out)) ? static_cast<T*>(out) : nullptr;
 }
 
-// One graph of the clip; `basic` offers the basic renderer first, `stage` makes its window a
-// child of the stage and runs it, else it is paused as a capture pauses.
-void OneGraph(const wchar_t* clip, bool basic, HWND stage) {
-  IGraphBuilder* graph = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                              reinterpret_cast<void**>(&graph))))
-    return;
-  IBaseFilter* renderer = nullptr;
-  if (basic && SUCCEEDED(CoCreateInstance(kVideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
-                                          IID_IBaseFilter, reinterpret_cast<void**>(&renderer)))) {
-    graph->AddFilter(renderer, L"Video Renderer");
-    renderer->Release();
-  }
-  graph->RenderFile(clip, nullptr);
-  IVideoWindow* window = Query<IVideoWindow>(graph, IID_IVideoWindow);
-  IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
-  IMediaPosition* position = Query<IMediaPosition>(graph, IID_IMediaPosition);
-  if (window && stage) {
-    window->put_Owner(reinterpret_cast<OAHWND>(stage));
-    window->put_WindowStyle(WS_CHILD);
-  } else if (window) {
-    window->put_AutoShow(OAFALSE);
-  }
-  if (control && position) {
-    if (stage) control->Run();
-    position->put_CurrentPosition(1.5);
-    if (!stage) {
-      control->Pause();
-      OAFilterState state;
-      control->GetState(2000, &state);
-    }
-    kx::testkit::Pump(20);
-    control->Stop();
-  }
-  if (window && stage) window->put_Owner(0);
-  for (IUnknown* part : {static_cast<IUnknown*>(window), static_cast<IUnknown*>(control),
-                         static_cast<IUnknown*>(position)})
-    if (part) part->Release();
-  graph->Release();
-}
+// A graph of the clip with the parts a cycle uses; `basic` offers the basic renderer first.
+struct Graph {
+  IGraphBuilder* builder = nullptr;
+  IVideoWindow* window = nullptr;
+  IMediaControl* control = nullptr;
+  IMediaPosition* position = nullptr;
 
-// The first capture of a player tries RenderFile's own renderer before the basic one; once that
-// gave an image the conversion cannot read (Wine's YV12 label on RGB rows), later captures build
-// the basic renderer's graph only.
+  Graph(const wchar_t* clip, bool basic) {
+    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IGraphBuilder, reinterpret_cast<void**>(&builder))))
+      return;
+    IBaseFilter* renderer = nullptr;
+    if (basic && SUCCEEDED(CoCreateInstance(kVideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
+                                            IID_IBaseFilter,
+                                            reinterpret_cast<void**>(&renderer)))) {
+      builder->AddFilter(renderer, L"Video Renderer");
+      renderer->Release();
+    }
+    builder->RenderFile(clip, nullptr);
+    window = Query<IVideoWindow>(builder, IID_IVideoWindow);
+    control = Query<IMediaControl>(builder, IID_IMediaControl);
+    position = Query<IMediaPosition>(builder, IID_IMediaPosition);
+  }
+  ~Graph() {
+    if (control) control->Stop();
+    for (IUnknown* part : {static_cast<IUnknown*>(window), static_cast<IUnknown*>(control),
+                           static_cast<IUnknown*>(position), static_cast<IUnknown*>(builder)})
+      if (part) part->Release();
+  }
+  bool Ready() const { return window && control && position; }
+  void PauseAndWait() {
+    control->Pause();
+    OAFilterState state;
+    control->GetState(2000, &state);
+  }
+};
+
+// The cycle in the player's order: the player's graph a child of the stage, run, sought while
+// it runs, paused; a capture's graph at that position, paused and released; then the player's
+// graph stopped and released. The first capture of a player tries RenderFile's own renderer
+// before the basic one; once that gave an image the conversion cannot read (Wine's YV12 label
+// on RGB rows), later captures build the basic renderer's graph only.
 void OneCycle(const wchar_t* clip, HWND stage, bool first) {
-  OneGraph(clip, true, stage);
-  if (first) OneGraph(clip, false, nullptr);
-  OneGraph(clip, true, nullptr);
+  Graph player(clip, true);
+  if (!player.Ready()) return;
+  player.window->put_Owner(reinterpret_cast<OAHWND>(stage));
+  player.window->put_WindowStyle(WS_CHILD);
+  player.control->Run();
+  kx::testkit::Pump(20);
+  player.position->put_CurrentPosition(1.5);
+  player.PauseAndWait();
+  for (bool basic : {false, true}) {
+    if (!basic && !first) continue;
+    Graph capture(clip, basic);
+    if (!capture.Ready()) continue;
+    capture.window->put_AutoShow(OAFALSE);
+    capture.position->put_CurrentPosition(1.5);
+    capture.PauseAndWait();
+  }
+  player.control->Stop();
+  player.window->put_Owner(0);
   kx::testkit::Pump(0);
 }
 
