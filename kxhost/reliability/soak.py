@@ -6,18 +6,20 @@ into a bitmap member and closes it again. With --players 1 one asset (one sprite
 --cycles times; with --players P, P assets with two sprites each do it side by side, round
 after round, one sprite playing and closing, the other seeking and capturing (--cycles is then
 the number of rounds). The process's resources are printed at the start (before the first
-cycle), after the first cycle (warm: libraries and caches loaded), in the middle and at the
-end: kernel handles (probed), windows, committed private memory (a VirtualQuery walk: Wine
-reports 0 for the system's own counters) and threads.
+cycle), after the first cycle (warm: libraries and caches loaded), every tenth of the run (or
+every --every cycles), in the middle and at the end: kernel handles (probed), windows,
+committed private memory (a VirtualQuery walk: Wine reports 0 for the system's own counters)
+and threads; and, read from /proc, the Unix side's threads and anonymous memory (GStreamer's).
 
   soak.py --kxhost EXE --xtra KXVideo.x32 --clip CLIP --work DIR [--players P] [--cycles N]
-          [--check] [--state DIR]
+          [--bare bare_graphs.exe] [--every N] [--stall SEC] [--check] [--state DIR]
 
 The clip must have no sound track: under Wine's null sound device a graph with sound that was
-sought while it ran never returns from its next Stop. --check fails the run when a counter
-grows from the middle to the end by more than its tolerance (TOLERANCE below). Sixteen graphs
-need smaller thread stacks than GStreamer's 8 MB in a 32-bit address space: kxhost is started
-with a 1 MB stack limit.
+sought while it ran never returns from its next Stop. --bare measures first what Wine's
+DirectShow keeps of a cycle's graphs by itself. --check fails the run when a counter grows from
+the middle to the end by more than that share and its noise (TOLERANCE below). A run that shows
+no new point for --stall seconds counts as hung. kxhost is started with a 1 MB stack limit
+(wine_process.py says why).
 """
 import argparse
 import os
