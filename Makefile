@@ -8,7 +8,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 SESSION := tools/wine-session.sh
 
-.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool bench fuzz clean
+.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool bench fuzz script-fuzz soak clean
 
 all: win32
 
@@ -65,6 +65,32 @@ bench: native win32
 fuzz: bootstrap $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	tools/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Long runs of kxhost.exe with the real Xtras under Wine, each in a Wine prefix of its own so
+# that `make test` can run beside them. Figures and commands: docs/reliability.md.
+FUZZ_CALLS ?= 100000
+FUZZ_SEED ?= 100
+SOAK_CYCLES ?= 2000
+SOAK_ROUNDS ?= 48
+RELIABILITY := build/reliability
+VIDEO_MEDIA := $(WIN32_DIR)/kxhost/tests/wine/video_media
+BARE_GRAPHS := $(WIN32_DIR)/kxhost/tests/reliability/kx_bare_graphs.exe
+
+script-fuzz: win32
+	python3 kxhost/reliability/script_fuzz.py run --kxhost $(WIN32_DIR)/bin/kxhost.exe \
+	  --xtras $(WIN32_DIR)/disc/Xtras --media $(VIDEO_MEDIA) --work $(RELIABILITY)/fuzz \
+	  --seed $(FUZZ_SEED) --calls $(FUZZ_CALLS) --per-script 400 --progress 25 \
+	  --state $(WIN32_DIR)/wine-fuzz
+
+soak: win32
+	python3 kxhost/reliability/soak.py --kxhost $(WIN32_DIR)/bin/kxhost.exe \
+	  --xtra $(WIN32_DIR)/disc/Xtras/KXVideo.x32 --clip $(VIDEO_MEDIA)/clip.mpg \
+	  --bare $(BARE_GRAPHS) --work $(RELIABILITY)/soak --players 1 --cycles $(SOAK_CYCLES) \
+	  --state $(WIN32_DIR)/wine-soak
+	python3 kxhost/reliability/soak.py --kxhost $(WIN32_DIR)/bin/kxhost.exe \
+	  --xtra $(WIN32_DIR)/disc/Xtras/KXVideo.x32 --clip $(VIDEO_MEDIA)/clip.mpg \
+	  --bare $(BARE_GRAPHS) --work $(RELIABILITY)/soak --players 16 --cycles $(SOAK_ROUNDS) \
+	  --state $(WIN32_DIR)/wine-soak
 
 clean:
 	rm -rf build

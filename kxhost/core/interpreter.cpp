@@ -1,5 +1,7 @@
 #include "interpreter.h"
 
+#include <limits>
+
 #include "host_results.h"
 
 namespace kxhost {
@@ -86,6 +88,7 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"savebitmap", "savebitmap <member> <path>", 2, 2, &Interpreter::SaveBitmap, true},
     {"failmedia", "failmedia <count>", 1, 1, &Interpreter::FailMedia, false},
     {"window", "window \"<title>\"", 1, 1, &Interpreter::StageChild, true},
+    {"resources", "resources", 0, 0, &Interpreter::PrintResources, false},
     {"screen", "screen <left> <top> <right> <bottom>", 4, 4, &Interpreter::ReadStage, true},
 };
 
@@ -185,12 +188,24 @@ bool Interpreter::ToValue(const Token& token, HostValue* out) {
     case Token::Float: *out = values.Float(token.number); return true;
     case Token::Text: *out = values.Text(token.text); return true;
     case Token::Symbol: *out = values.Symbol(token.text); return true;
-    case Token::Word:
-      if (Lowered(token.text) == "void") {
+    case Token::Word: {
+      const std::string word = Lowered(token.text);
+      if (word == "void") {
         *out = values.Void();
         return true;
       }
+      // Floats that no number written in digits gives.
+      if (word == "nan") {
+        *out = values.Float(std::numeric_limits<double>::quiet_NaN());
+        return true;
+      }
+      if (word == "inf" || word == "-inf") {
+        double infinity = std::numeric_limits<double>::infinity();
+        *out = values.Float(word == "inf" ? infinity : -infinity);
+        return true;
+      }
       break;
+    }
   }
   return Fail("not a value: " + token.text + " (write texts in double quotes)");
 }

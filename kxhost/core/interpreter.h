@@ -114,6 +114,8 @@ class Interpreter {
   bool WaitWindow(const Args& args);
   bool NoWindow(const Args& args);
   bool CloseWindow(const Args& args);
+  // resource_commands.cpp
+  bool PrintResources(const Args& args);
 
   Host& host_;
   Platform& platform_;

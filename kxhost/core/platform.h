@@ -37,6 +37,18 @@ class Platform {
   virtual bool CloseWindow(const std::string& title, std::string* error) = 0;
   // The place of a window inside the stage (a descendant whose title is `title`), in the
   // stage's client coordinates, and whether it is visible. False when there is none.
+  // What the process holds of the system, for long runs that look for leaks.
+  struct Resources {
+    int64_t handles = 0;    // kernel handles
+    int64_t windows = 0;    // windows of the process, top-level and children
+    int64_t privateKb = 0;  // committed private memory
+    int64_t threads = 0;
+  };
+  virtual bool MeasureResources(Resources* out, std::string* error) {
+    (void)out;
+    *error = "this platform does not count its resources";
+    return false;
+  }
   virtual bool StageChildRect(const std::string& title, int32_t place[4], bool* visible,
                               std::string* error) {
     (void)title, (void)place, (void)visible;

@@ -44,6 +44,8 @@ TEST(Interpreter, ScriptsThatHold) {
       "call t Echo 42\nexpect 42\ncall t Echo -1.5\nexpect -1.5\n"
       "call t echo \"Les Jardins\"\nexpect \"Les Jardins\"\ncall t Echo #Loop\nexpect #loop\n"
       "call t Echo void\nexpect void\n",
+      // Floats that digits cannot write (NaN: printed below).
+      "call t Echo inf\nexpect inf\ncall t Echo -INF\nexpect -inf\n",
       "call t Add 2 40\nexpect 42\ncall t @2 -2 2\nexpect 0\n",
       // A text longer than the Xtra's limit is cut to limit - 1 bytes, nothing past it.
       "call t Short \"abcdefghij\"\nexpect \"abcdefg\"\ncall t Short \"\"\nexpect \"\"\n",
@@ -157,11 +159,13 @@ TEST(Interpreter, ObjectsLeftAliveAreReleasedAtTheEnd) {
 TEST(Interpreter, PrintsValuesCountsAndRegistrations) {
   ScriptRun run = RunScript(std::string(kPrologue) +
                       "call t Echo \"a\\\"b\"\nprint\ntry call t Add 1 \"x\"\nprint\n"
-                      "print \"label\" 3 #sym\ncounts\nmethods KXTEST\nregistry\n");
+                      "print \"label\" 3 #sym\ncounts\nmethods KXTEST\nregistry\n"
+                      "call t Echo NaN\nprint\n");
   EXPECT_EQ(run.failures, 0) << run.errors;
   EXPECT_THAT(run.out, HasSubstr("\"a\\\"b\"\n"));
   EXPECT_THAT(run.out, HasSubstr("void (status 0x80020005)\n"));
   EXPECT_THAT(run.out, HasSubstr("label 3 #sym\n"));
+  EXPECT_THAT(run.out, ::testing::EndsWith("nan\n"));
   EXPECT_THAT(run.out, HasSubstr("instances=1 refs=3 blocks=1 host=1 interfaces=1 faults=0\n"));
   EXPECT_THAT(run.out, HasSubstr("0 new 0\n1 Echo 1\n2 Add 2\n"));
   EXPECT_THAT(run.out, HasSubstr("6 Count 0+\n"));

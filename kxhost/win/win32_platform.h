@@ -31,6 +31,7 @@ class Win32Platform : public Platform {
   bool Kill(const std::string& name, std::string* error) override;
   bool WaitWindow(const std::string& title, int milliseconds, std::string* error) override;
   bool CloseWindow(const std::string& title, std::string* error) override;
+  bool MeasureResources(Resources* out, std::string* error) override;
   bool StageChildRect(const std::string& title, int32_t place[4], bool* visible,
                       std::string* error) override;
   bool ReadStage(const int32_t area[4], std::vector<uint32_t>* pixels,

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Soak of KXVideo.x32 in the real kxhost.exe under Wine: what the process holds over a long run.
+
+Each cycle of a player opens the clip, plays it, seeks it while it plays, takes a screen shot
+into a bitmap member and closes it again. With --players 1 one asset (one sprite) does this
+--cycles times; with --players P, P assets with two sprites each do it side by side, round
+after round, one sprite playing and closing, the other seeking and capturing (--cycles is then
+the number of rounds). The process's resources are printed at the start (before the first
+cycle), after the first cycle (warm: libraries and caches loaded), every tenth of the run (or
+every --every cycles), in the middle and at the end: kernel handles (probed), windows,
+committed private memory (a VirtualQuery walk: Wine reports 0 for the system's own counters)
+and threads; and, read from /proc, the Unix side's threads and anonymous memory (GStreamer's).
+
+  soak.py --kxhost EXE --xtra KXVideo.x32 --clip CLIP --work DIR [--players P] [--cycles N]
+          [--bare bare_graphs.exe] [--every N] [--stall SEC] [--check] [--state DIR]
+
+The clip must have no sound track: under Wine's null sound device a graph with sound that was
+sought while it ran never returns from its next Stop. --bare measures first what Wine's
+DirectShow keeps of a cycle's graphs by itself. --check fails the run when a counter grows from
+the middle to the end by more than that share and its noise (TOLERANCE below). A run that shows
+no new point for --stall seconds counts as hung. kxhost is started with a 1 MB stack limit
+(wine_process.py says why).
+"""
+import argparse
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+import wine_process  # noqa: E402
+
+POINTS = ["start", "warm", "middle", "end"]
+COUNTERS = ["handles", "windows", "private_kb", "threads", "unix_threads", "unix_anon_kb"]
+
+# Growth from the middle to the end allowed beyond what Wine's DirectShow keeps by itself of the
+# same graphs (bare_graphs). In five short runs (24 cycles) the excess was 0 for handles,
+# windows, private memory, threads and Unix threads, and -11 to -12 MB of Unix memory (the
+# Xtra's graphs keep less than the bare ones): windows must come back exactly; a few handles
+# and threads allow for worker threads that come and go between two readings (GStreamer's
+# moved between 37 and 42); private memory for a heap commit step and kxhost's own value
+# store, which keeps each text written in the script (one file name a cycle); Unix memory
+# for the allocator's arenas.
+TOLERANCE = {"handles": 16, "windows": 0, "private_kb": 1024, "threads": 2, "unix_threads": 8,
+             "unix_anon_kb": 8192}
+
+
+def cycle_lines(players, cycle, clip_argument):
+    """One round: every player opens, plays, is sought, captures and closes."""
+    lines = []
+    two = players > 1
+    for i in range(players):
+        lines.append(f'set p{i} FileName "{clip_argument}"')
+    for i in range(players):
+        lines.append(f"set p{i} FrameRate -1")  # plays at the normal rate
+    lines.append("idle 20")
+    for i in range(players):
+        lines.append(f"set {'q' if two else 'p'}{i} CurrentTime {500 + (cycle * 37) % 2500}")
+    for i in range(players):
+        lines.append(f"call {'q' if two else 'p'}{i} ScreenShot {i + 1}")
+        lines.append("expect 1")
+    for i in range(players):
+        lines.append(f"event p{i} 15")
+    return lines
+
+
+def script(players, cycles, every=None):
+    lines = ["# soak: $1 KXVideo.x32, $2 the clip", "load $1", "stage 640 480"]
+    for i in range(players):
+        lines.append(f"asset a{i} KXVideo")
+        lines.append(f"sprite p{i} a{i}")
+        if players > 1:
+            lines.append(f"sprite q{i} a{i}")
+        left, top = (i % 4) * 160, (i // 4) * 120
+        lines.append(f"call p{i} DispRect {left} {top} {left + 160} {top + 120}")
+    lines += ['print "soak-point start"', "resources", "wait 300"]
+    middle = max(1, cycles // 2)
+    every = every or max(1, cycles // 10)
+    for cycle in range(1, cycles + 1):
+        lines += cycle_lines(players, cycle, "$2")
+        # The named points, and every tenth of the run between them, for the trend.
+        point = {1: "warm", middle: "middle", cycles: "end"}.get(cycle)
+        if point is None and cycle % every == 0:
+            point = f"cycle-{cycle}"
+        if point:
+            lines += [f'print "soak-point {point}"', "resources", "wait 300"]
+    lines.append("member 1")
+    lines.append('print "last capture:"')
+    lines.append("print")
+    for i in range(players):
+        if players > 1:
+            lines.append(f"release q{i}")
+        lines.append(f"release p{i}")
+        lines.append(f"release a{i}")
+    lines += ["expect counts", 'print "soak-point released"', "resources", "wait 300"]
+    return "\n".join(lines) + "\n"
+
+
+def parse(output):
+    figures, point = {}, None
+    for line in output.splitlines():
+        if line.startswith("soak-point "):
+            point = line.split()[1]
+        elif line.startswith("resources ") and point:
+            figures[point] = {k: int(v) for k, v in
+                              (word.split("=") for word in line.split()[1:])}
+    return figures
+
+
+class UnixWatch:
+    """Samples the process's Unix figures as each point's line shows in its output, and gives
+    up on a process that shows no new point for `stall` seconds (a graph that never answers)."""
+
+    def __init__(self, out_path, stall):
+        self.out_path = out_path
+        self.stall = stall
+        self.figures = {}
+        self.last_point = time.monotonic()
+        self.stalled = False
+
+    def __call__(self, pid):
+        try:
+            seen = parse(open(self.out_path, encoding="latin-1").read())
+        except OSError:
+            seen = {}
+        for point in seen:
+            if point not in self.figures:
+                self.figures[point] = wine_process.unix_figures(pid)
+                self.last_point = time.monotonic()
+        self.stalled = time.monotonic() - self.last_point > self.stall
+        return not self.stalled
+
+
+def bare_per_cycle(bare, clip, work, cycles=6):
+    """Wine's own share of a cycle, from graphs built without the Xtra: per counter."""
+    out, err = os.path.join(work, "bare.out"), os.path.join(work, "bare.err")
+    watch = UnixWatch(out, 600)
+    if wine_process.run_wine([bare, clip, str(cycles)], out, err, 600, watch) != 0:
+        return None
+    figures = parse(open(out).read())
+    for point, unix in watch.figures.items():
+        figures.get(point, {}).update(unix)
+    if "middle" not in figures or "end" not in figures:
+        return None
+    return {key: (figures["end"][key] - figures["middle"][key]) / cycles
+            for key in figures["end"] if key in figures["middle"]}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--kxhost", required=True)
+    parser.add_argument("--xtra", required=True)
+    parser.add_argument("--clip", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--bare", help="bare_graphs.exe: Wine's own share of each cycle")
+    parser.add_argument("--players", type=int, default=1)
+    parser.add_argument("--cycles", type=int, default=2000)
+    parser.add_argument("--timeout", type=float, default=7200)
+    parser.add_argument("--stall", type=float, default=300,
+                        help="seconds without a new point after which the run counts as hung")
+    parser.add_argument("--every", type=int, help="a point every N cycles (default: a tenth)")
+    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--state", help="Wine state folder: run in a session of its own")
+    options = parser.parse_args()
+    wine_process.enter_session(options.state)
+
+    os.makedirs(options.work, exist_ok=True)
+    name = f"soak_{options.players}x{options.cycles}"
+    path = os.path.join(options.work, name + ".kxs")
+    with open(path, "w") as out:
+        out.write(script(options.players, options.cycles, options.every))
+    out_path = os.path.join(options.work, name + ".out")
+    err_path = os.path.join(options.work, name + ".err")
+
+    wine_share = bare_per_cycle(options.bare, options.clip, options.work) if options.bare else {}
+    if wine_share is None:
+        print("soak: the bare graphs did not run")
+        return 1
+    started = time.monotonic()
+    watch = UnixWatch(out_path, options.stall)
+    status = wine_process.run_wine([options.kxhost, path, options.xtra, options.clip], out_path,
+                                   err_path, options.timeout, watch)
+    if status is None:
+        status = f"none: no new point for {options.stall:.0f} s" if watch.stalled else "time-out"
+    elapsed = time.monotonic() - started
+    output = open(out_path, encoding="latin-1").read()
+    figures = parse(output)
+    for point, unix in watch.figures.items():
+        figures.get(point, {}).update(unix)
+    opens = options.players * options.cycles
+    print(f"soak: {options.players} player(s), {options.cycles} cycle(s), {opens} opens, "
+          f"captures and closes in {elapsed:.1f} s; exit status {status}")
+    for key, share in wine_share.items():
+        print(f"soak: Wine's DirectShow alone keeps {share:.2f} {key} a cycle")
+    for point in figures:
+        if point != "released" or "end" in figures:
+            row = " ".join(f"{k}={v}" for k, v in figures[point].items())
+            print(f"soak: {point:8} {row}")
+    for line in output.splitlines():
+        if line.startswith('"BITMAP'):
+            print(f"soak: last capture {line}")
+    failed = status != 0 or any(p not in figures for p in POINTS)
+    if failed:
+        last = list(figures)[-1] if figures else "none"
+        print(f"soak: the run did not complete (last point reached: {last}); see {out_path} "
+              f"and {err_path}")
+        for line in open(err_path, encoding="latin-1").read().splitlines():
+            if "kxs:" in line or "ERROR" in line:
+                print(f"  {line[:300]}")
+        return 1
+    between = options.players * (options.cycles - max(1, options.cycles // 2))
+    for key in COUNTERS:
+        if key not in figures["end"] or key not in figures["middle"]:
+            continue
+        growth = figures["end"][key] - figures["middle"][key]
+        wine = wine_share.get(key, 0.0) * between
+        allowed = TOLERANCE[key] + max(0.0, wine)
+        verdict = "ok" if growth <= allowed else "GROWS"
+        print(f"soak: middle to end {key} {growth:+d} over {between} cycles "
+              f"(allowed {allowed:.0f}: noise {TOLERANCE[key]}, Wine's own {wine:.0f}) {verdict}")
+        if options.check and growth > allowed:
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
