@@ -38,12 +38,12 @@ int DiscReport::ExitStatus() const {
 namespace {
 
 // The keys in the order LoadSettings reads them, with the defaults it applies.
-struct KeySpec {
+struct LauncherKey {
   const char* name;
   const char* fallback;  // nullptr: required
   bool number;
 };
-constexpr KeySpec kKeys[] = {
+constexpr LauncherKey kKeys[] = {
     {"program", nullptr, false},   {"regkey", nullptr, false},   {"caption", "", false},
     {"quit", "Quitter", false},    {"launch", "Lancer", false},  {"install", "Installer", false},
     {"reinstall", "R\xE9installer", false}, {"installexe", "Setup.exe", false},
@@ -159,16 +159,16 @@ int Distance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
-const KeySpec* FindSpec(std::string_view word) {
-  for (const KeySpec& k : kKeys)
+const LauncherKey* FindLauncherKey(std::string_view word) {
+  for (const LauncherKey& k : kKeys)
     if (word == k.name) return &k;
   return nullptr;
 }
 
-const KeySpec* NearestKey(std::string_view word) {
-  const KeySpec* best = nullptr;
+const LauncherKey* NearestKey(std::string_view word) {
+  const LauncherKey* best = nullptr;
   int bestDistance = 0;
-  for (const KeySpec& k : kKeys) {
+  for (const LauncherKey& k : kKeys) {
     const int d = Distance(word, k.name);
     const int allowed = std::string_view(k.name).size() <= 5 ? 1 : 2;
     if (d <= allowed && (!best || d < bestDistance)) {
@@ -210,7 +210,7 @@ class Checker {
               QuoteMessage(LauncherString(IDS_INF_NOT_FOUND)) +
               " and ends; put it beside Autorun.exe");
       r_.message = LauncherString(IDS_INF_NOT_FOUND);
-      for (const KeySpec& k : kKeys) r_.rows.push_back({k.name, false, false, 0, {}});
+      for (const LauncherKey& k : kKeys) r_.rows.push_back({k.name, false, false, 0, {}});
       Finish();
       return;
     }
@@ -387,13 +387,13 @@ class Checker {
   }
 
   // The value that the launcher uses for a key, as text to compare a comment with.
-  std::string EffectiveValue(const KeySpec& spec) const {
+  std::string EffectiveValue(const LauncherKey& key) const {
     for (std::size_t i = 0; i < std::size(kKeys); ++i)
-      if (&kKeys[i] == &spec) {
+      if (&kKeys[i] == &key) {
         const SettingRow& row = r_.rows[i];
         if (!row.read) return {};
         // installexe and bitmap are stored joined to the launcher's directory.
-        if (spec.name == std::string_view("installexe") || spec.name == std::string_view("bitmap"))
+        if (key.name == std::string_view("installexe") || key.name == std::string_view("bitmap"))
           return row.value.substr(std::min(row.value.size(), r_.launcherDirectory.size()));
         return row.value;
       }
@@ -401,11 +401,11 @@ class Checker {
   }
 
   // "'x' (from line 4)", "'x' (the default)", or that there is none.
-  std::string Used(const KeySpec& spec) const {
-    const std::string used = EffectiveValue(spec);
-    if (!spec.fallback && (used.empty() || used == kRequired)) return "no value";
+  std::string Used(const LauncherKey& key) const {
+    const std::string used = EffectiveValue(key);
+    if (!key.fallback && (used.empty() || used == kRequired)) return "no value";
     for (const SettingRow& row : r_.rows)
-      if (row.key == spec.name && row.fromFile)
+      if (row.key == key.name && row.fromFile)
         return Quote(used) + " (from line " + std::to_string(row.line) + ")";
     return Quote(used) + " (the default)";
   }
@@ -415,20 +415,20 @@ class Checker {
       const Line& line = lines_[i];
       const int number = int(i + 1);
       if (!line.keyLike) continue;
-      const KeySpec* spec = FindSpec(line.word);
-      if (!spec) {
+      const LauncherKey* key = FindLauncherKey(line.word);
+      if (!key) {
         CheckUnknownWord(number, line);
         continue;
       }
-      const std::string name = spec->name;
+      const std::string name = key->name;
       const int winner = RowLine(name);
       if (line.commented) {
-        const std::string used = EffectiveValue(*spec);
-        const bool same = spec->number ? LeadingInteger(line.value) == LeadingInteger(used)
+        const std::string used = EffectiveValue(*key);
+        const bool same = key->number ? LeadingInteger(line.value) == LeadingInteger(used)
                                        : LowerAscii(line.value) == LowerAscii(used);
         if (!same && !line.value.empty())
           Add(Severity::Warning, number, "commented-out",
-              "'" + name + "' is commented out: the launcher uses " + Used(*spec) +
+              "'" + name + "' is commented out: the launcher uses " + Used(*key) +
                   "; remove the ';' if " + Quote(line.value) + " is meant");
       } else if (line.indented) {
         Add(Severity::Warning, number, "indented",
@@ -459,7 +459,7 @@ class Checker {
     if (line.commented) return;
     for (const char* autoplay : kAutoPlayKeys)
       if (line.word == autoplay) return;
-    const KeySpec* near = NearestKey(line.word);
+    const LauncherKey* near = NearestKey(line.word);
     if (near) {
       Add(Severity::Warning, number, "misspelt",
           "'" + line.word + "' is no key of the launcher, which ignores this line; did you mean '" +
@@ -618,7 +618,7 @@ class Checker {
   }
 
   void CheckNumbers() {
-    for (const KeySpec& k : kKeys) {
+    for (const LauncherKey& k : kKeys) {
       if (!k.number) continue;
       const KeyHit hit = LocateKey(text_, k.name);
       if (hit.value.empty()) continue;

@@ -26,57 +26,14 @@ struct Usage {
   double privateKb, workingSetKb, handles, gdi, user;
 };
 
-// Committed private memory, walked region by region: Wine leaves PrivateUsage at 0.
-double PrivateCommittedKb() {
-  double bytes = 0;
-  MEMORY_BASIC_INFORMATION region;
-  for (const char* address = nullptr;
-       VirtualQuery(address, &region, sizeof region) == sizeof region;
-       address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) bytes += region.RegionSize;
-    if (static_cast<const char*>(region.BaseAddress) + region.RegionSize < address) break;
-  }
-  return bytes / 1024.0;
-}
-
-// Kernel handles, counted by probing: Wine's GetProcessHandleCount reports nothing.
-double OpenHandles() {
-  DWORD flags;
-  int count = 0;
-  for (uintptr_t value = 4; value < 0x10000; value += 4)
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-  return count;
-}
-
-BOOL CALLBACK CountChild(HWND, LPARAM counter) {
-  ++*reinterpret_cast<int*>(counter);
-  return TRUE;
-}
-
-BOOL CALLBACK CountWindow(HWND window, LPARAM counter) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId()) {
-    ++*reinterpret_cast<int*>(counter);
-    EnumChildWindows(window, CountChild, counter);  // every descendant, once
-  }
-  return TRUE;
-}
-
-// Windows of this process, top-level and children: the USER objects a player adds.
-double OwnWindows() {
-  int count = 0;
-  EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&count));
-  return count;
-}
-
 Usage Measure() {
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return {PrivateCommittedKb(), counters.WorkingSetSize / 1024.0, OpenHandles(),
+  return {static_cast<double>(kx::testkit::PrivateCommittedKb()), counters.WorkingSetSize / 1024.0,
+          static_cast<double>(kx::testkit::OpenHandleCount()),
           static_cast<double>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)),
-          OwnWindows()};
+          static_cast<double>(kx::testkit::OwnWindowCount())};
 }
 
 // The DirectShow part of an Open, and nothing else: the renderer it offers the video, the render
