@@ -12,8 +12,18 @@ packages=(
   ffmpeg imagemagick xorriso libswscale-dev python3 file
   libopencv-imgproc-dev libyuv-dev
   clang libclang-rt-14-dev
+  libavformat-dev libavcodec-dev libavutil-dev
 )
 
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+# Several checkouts may bootstrap at once; apt takes one at a time.
+exec 200>"${TMPDIR:-/tmp}/kx-bootstrap.lock"
+flock 200
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
