@@ -312,7 +312,8 @@ class Player:
             return ERR_UNKNOWN_PROPERTY
         if plain == "filename":
             if value.kind != "text":
-                self.pause()
+                if PLAYING in self.states:   # a playing clip is paused first, nothing more
+                    self.states = (self.states - {PLAYING}) | {PAUSED}
                 return ERR_FILE_NAME
             self.open(file_key, value.data if isinstance(value.data, str) else None)
             return 0

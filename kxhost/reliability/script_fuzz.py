@@ -204,10 +204,13 @@ class Generator:
         self.call_log.append((len(self.lines), kind, label))
         self.emit(line)
 
-    def check(self, texts, status=0):
-        """What the last result must be: one of `texts` (None: any value) with `status`."""
+    def check(self, texts, status=0, fold=False):
+        """What the last result must be: one of `texts` (None: any value) with `status`;
+        `fold`: letter case aside."""
         self.checks += 1
         expectation = {"id": self.checks, "status": status}
+        if fold:
+            expectation["fold"] = True
         if texts is not None:
             expectation["any"] = sorted(t if isinstance(t, str) else "path:" + t[1]
                                         for t in texts)
@@ -410,7 +413,8 @@ class Generator:
             self.emit("failmedia 0", call=False)
         elif opened and sized and self.rng.random() < 0.3:
             self.call(f"try member {member}", "other", player)
-            self.check({text_form(f"BITMAP {width} {height} 24")})
+            # kxhost names the type with the symbol's first spelling in the script.
+            self.check({text_form(f"BITMAP {width} {height} 24")}, fold=True)
 
     def op_close(self, target):
         if target in self.assets:
@@ -863,6 +867,9 @@ def judge_values(text, output, media):
         if "any" in expected:
             wanted = {text_form(t[5:].replace("$3", media)) if t.startswith("path:") else t
                       for t in expected["any"]}
+        if expected.get("fold") and wanted is not None:
+            wanted = {t.lower() for t in wanted}
+            value = value.lower()
         if status != expected["status"] or (wanted is not None and value not in wanted):
             shown = " or ".join(sorted(wanted)) if wanted is not None else "any value"
             if len(shown) > 120:
