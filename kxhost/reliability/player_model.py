@@ -185,7 +185,10 @@ class Player:
             return
         if self.loop:
             if PAUSED in self.states:
+                # A paused clip whose end was queued is rewound and played: shown again.
                 self.states = self.states | {PLAYING}
+                if self.visible is not True:
+                    self.visible = None
         elif PLAYING in self.states:
             self.states = self.states | {PAUSED}
         # The rewind of a loop, and the pause at the end, both set the position of a graph
@@ -201,11 +204,10 @@ class Player:
         self.position = 0.0
 
     def open(self, key, text):
-        """"FileName" with a text: key names the file of the media folder (None: another
-        text, which names no file that plays)."""
-        self.pause()
-        plays = PLAYS.get(key) if key is not None else None
-        fails = key is None or key in FAILS
+        """"FileName" with a text: key names the file of the media folder (None: a text
+        whose outcome is not known)."""
+        plays = PLAYS.get(key)
+        fails = key in FAILS
         self.ran = self.sound_ran = self.sound_sought = False
         outcome = set()
         if not fails:
