@@ -72,7 +72,7 @@ FUZZ_CALLS ?= 100000
 FUZZ_SEED ?= 100
 SOAK_CYCLES ?= 300
 SOAK_BATCHES ?= 3
-SOAK_ROUNDS ?= 10
+SOAK_ROUNDS ?= 14
 SOAK_ROUND_BATCHES ?= 2
 RELIABILITY := build/reliability
 VIDEO_MEDIA := $(WIN32_DIR)/kxhost/tests/wine/video_media
@@ -85,7 +85,9 @@ script-fuzz: win32
 	  --state $(WIN32_DIR)/wine-fuzz
 
 # Both parts run, each as fresh processes of a size Wine's address space allows (one process
-# died near cycle 776, sixteen players near round 21); either failing fails the target.
+# died near cycle 776, sixteen players near round 21); either failing fails the target. With
+# sixteen players the Windows heap climbs for the first four to six rounds before it stays
+# flat, so their processes are long enough for the middle to lie past that.
 soak: win32
 	@rc=0; \
 	python3 kxhost/reliability/soak.py --kxhost $(WIN32_DIR)/bin/kxhost.exe \

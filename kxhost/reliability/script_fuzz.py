@@ -4,21 +4,34 @@
 Each script loads KXVideo.x32 and KXCOMM.x32, makes and releases assets, sprites and
 scripting objects in any order, sets and reads properties with valid and invalid names in any
 letter case and values of every kind, calls every sprite function with any argument count,
-sends events of any code, opens missing, truncated, random and directory file names, takes
-screen shots into any member and makes allocations and media requests fail. It ends by
-releasing what it still holds, `expect counts` (everything handed out came back) and a last
-line: the host must get there with exit status 0, within its time, with as many windows as it
-had before the first call.
+sends events of any code, opens the clips that play (one with sound) and missing, truncated,
+random and directory file names, takes screen shots into any member, destroys the stage under
+the players and makes allocations and media requests fail. The calls go mostly to players
+whose clip is open: played, paused, sought, looping, captured, closed and released in any
+order, two sprites on one asset. A model of each player (player_model.py) says what every
+value read back and every result must be where it can tell; the script prints each such value
+after a `#?` line that holds the expectation, and the run compares them. It ends by releasing
+what it still holds, `expect counts` (everything handed out came back) and a last line: the
+host must get there with exit status 0, without a pause in its output of --stall seconds,
+with as many windows as it had before the first call, and every value as the model says.
 
   script_fuzz.py generate --seed S [--index I] [--calls N]      one script, on standard output
+  script_fuzz.py table --seed S [--calls N] [--per-script M]    its calls by player state
   script_fuzz.py run --kxhost EXE --xtras DIR --media DIR --work DIR
-                     [--seed S] [--calls N] [--per-script M] [--timeout SEC] [--state DIR]
-
+                     [--seed S] [--calls N] [--per-script M] [--timeout SEC] [--stall SEC]
+                     [--state DIR]
   script_fuzz.py replay --script FILE --kxhost EXE --xtras DIR --media DIR --work DIR
 
 `run` and `replay` work inside a Wine session (tools/wine-session.sh); given --state they open
 one. Script i of seed S is the same on every machine: `generate --seed S --index i --calls M`
-writes it again, and `replay` runs it (or a script cut down from it) as `run` would.
+writes it again, and `replay` runs it (or a script cut down from it) as `run` would, checks
+included. `run` ends with the table of calls by kind and by the state of the player each
+reached.
+
+Under Wine's null sound device a graph with sound that was sought (or that ran to its end, or
+looped) never returns from its next Stop. A few scripts in a hundred may do that; the hang is
+reported as such (the `#!` line in the script marks where the clip was sought). The others keep
+the clip with sound to what ends.
 """
 import argparse
 import json

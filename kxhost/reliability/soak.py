@@ -56,6 +56,11 @@ CAPTURE_PSNR = 15.0
 
 TOLERANCE = {"handles": 16, "windows": 0, "private_kb": 1024, "threads": 2, "unix_threads": 8,
              "unix_anon_kb": 8192}
+# With sixteen players, a Wine worker thread that comes once after the middle brings a step of
+# about 3 MB of private memory (seen: 39 388 to 42 524 KB at round 8 of 14, threads 5 to 6, flat
+# after it). Counters that may step so count as growing only when they grow in both quarters
+# of the judged half, each by more than half the noise; windows must never grow.
+STEPS = {"handles", "private_kb", "threads", "unix_threads", "unix_anon_kb"}
 
 
 def cycle_lines(players, cycle, clip_argument):
@@ -77,6 +82,11 @@ def cycle_lines(players, cycle, clip_argument):
     return lines
 
 
+def late_cycle(cycles):
+    """The point three quarters into the run, which splits the judged half in two."""
+    return max(1, cycles * 3 // 4)
+
+
 def script(players, cycles, every=None, capture=None):
     lines = ["# soak: $1 KXVideo.x32, $2 the clip", "load $1", "stage 640 480"]
     for i in range(players):
@@ -92,7 +102,8 @@ def script(players, cycles, every=None, capture=None):
     for cycle in range(1, cycles + 1):
         lines += cycle_lines(players, cycle, "$2")
         # The named points, and every tenth of the run between them, for the trend.
-        point = {1: "warm", middle: "middle", cycles: "end"}.get(cycle)
+        point = {1: "warm", middle: "middle", late_cycle(cycles): "late",
+                 cycles: "end"}.get(cycle)
         if point is None and cycle % every == 0:
             point = f"cycle-{cycle}"
         if point:
@@ -263,17 +274,32 @@ def run_batch(options, batch, wine_share, last):
                 print(f"  {line[:300]}")
         return figures, False
     passed = True
-    between = options.players * (options.cycles - max(1, options.cycles // 2))
+    middle, late = max(1, options.cycles // 2), late_cycle(options.cycles)
     for key in COUNTERS:
         if key not in figures["end"] or key not in figures["middle"]:
             continue
         growth = figures["end"][key] - figures["middle"][key]
+        between = options.players * (options.cycles - middle)
         wine = wine_share.get(key, 0.0) * between
         allowed = TOLERANCE[key] + max(0.0, wine)
-        verdict = "ok" if growth <= allowed else "GROWS"
+        grows = growth > allowed
+        steady = ""
+        if grows and key in STEPS and "late" in figures and middle < late < options.cycles:
+            # Steady growth shows in both quarters of the judged half; a step that comes once
+            # (a worker thread and its stack) in one of them only.
+            quarters = []
+            for a, b, n in (("middle", "late", late - middle),
+                            ("late", "end", options.cycles - late)):
+                own = wine_share.get(key, 0.0) * options.players * n
+                quarters.append(figures[b][key] - figures[a][key] > TOLERANCE[key] / 2 +
+                                max(0.0, own))
+            grows = all(quarters)
+            steady = " (both quarters)" if grows else " (in one quarter only: a step, not a trend)"
+        verdict = "GROWS" if grows else "ok"
         print(f"soak: middle to end {key} {growth:+d} over {between} cycles "
-              f"(allowed {allowed:.0f}: noise {TOLERANCE[key]}, Wine's own {wine:.0f}) {verdict}")
-        if growth > allowed:
+              f"(allowed {allowed:.0f}: noise {TOLERANCE[key]}, Wine's own {wine:.0f}) "
+              f"{verdict}{steady}")
+        if grows:
             passed = False
     if capture:
         # The first player's sprite: DispRect 0 0 160 120 (see script()).
