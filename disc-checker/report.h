@@ -8,9 +8,10 @@
 
 namespace kx::check {
 
-// `infName` names the file in the findings' "file:line:" prefixes.
-std::string HumanReport(const DiscReport& report, const std::string& infName);
-std::string JsonReport(const DiscReport& report, const std::string& infName);
+// `infName` names the file in the findings' "file:line:" prefixes; the findings of other
+// files are named beside it. `driveSpeed` is the one the clips were held against.
+std::string HumanReport(const DiscReport& report, const std::string& infName, int driveSpeed = 4);
+std::string JsonReport(const DiscReport& report, const std::string& infName, int driveSpeed = 4);
 
 }  // namespace kx::check
 
