@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "core/text.h"
 #include "disc_check.h"
@@ -164,14 +165,14 @@ std::vector<Finding> ClipFindings(const ClipReport& clip, int driveSpeed) {
                 " is installed (Wine's own decoders render it here); for the title's own path "
                 "encode it as MPEG-1 in an .mpg");
       }
-      if (f.truncated || f.damagedFrames > 0)
+      if (f.truncated || f.damageReports > 0)
         add(Severity::Error, "clip-damaged",
             q + " is cut short or damaged: " +
-                (f.damagedFrames > 0
-                     ? std::to_string(f.damagedFrames) +
-                           (f.damagedFrames == 1 ? " frame is" : " frames are") +
-                           " incomplete, from " +
-                           Fixed(f.damagedAt, 2) + " s on"
+                (f.damageReports > 0
+                     ? "FFmpeg's libraries report " + std::to_string(f.damageReports) +
+                           (f.damageReports == 1 ? " error" : " errors") +
+                           " reading and decoding it, the first at " + Fixed(f.damagedAt, 2) +
+                           " s"
                      : std::string("its data ends before the clip its headers describe")) +
                 ", so it stops or breaks up there (" + std::to_string(f.bytes) +
                 " bytes); copy or encode it again");
@@ -215,13 +216,23 @@ void CheckClips(const DiscFolder& disc, const CheckOptions& options, DiscReport&
   std::vector<std::string> files = disc.Files();
   std::sort(files.begin(), files.end());
   const bool native = options.probeClip && options.looksLikeClip;
-  for (const std::string& path : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    // Folders are listed before what they hold: sorted, their contents follow at once.
+    if (i + 1 < files.size() && files[i + 1].size() > path.size() &&
+        files[i + 1].compare(0, path.size(), path) == 0 && files[i + 1][path.size()] == '\\')
+      continue;
     const bool byName = HasClipExtension(path);
     if (!byName && !native) continue;
     ClipReport clip;
     clip.path = path;
     if (native) {
-      const std::optional<std::string> bytes = disc.Read(path);
+      std::optional<std::string> bytes;
+      try {
+        bytes = disc.Read(path);
+      } catch (const std::exception&) {
+        // An empty folder or a file that vanished: nothing to read.
+      }
       if (!bytes) {
         if (!byName) continue;
         ClipFacts facts;

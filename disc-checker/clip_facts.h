@@ -37,7 +37,7 @@ struct ClipFacts {
   double duration = 0;      // seconds
   long long bytes = 0;
   bool truncated = false;   // the data stops before the container's headers say it ends
-  int damagedFrames = 0;    // packets the libraries flag as corrupt (cut or damaged data)
+  int damageReports = 0;    // errors the libraries report reading or decoding it
   double damagedAt = 0;     // where the first of them lies, seconds
   double meanRate = 0;      // bytes a second over the whole clip
   double peakRate = 0;      // bytes in the worst one-second window

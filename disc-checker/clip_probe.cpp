@@ -1,6 +1,7 @@
 #include "clip_probe.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,10 +16,24 @@ namespace kx::check {
 
 namespace {
 
-// The libraries' own messages would mix with the report; the findings say what matters.
+// The libraries' errors while one clip is read: cut packets, undecodable frames. Counted,
+// never printed (they would mix with the report); the checker runs on one thread.
+struct Damage {
+  int reports = 0;
+  double at = 0;
+  const double* now = nullptr;  // the time of the packet being read
+};
+thread_local Damage* damage = nullptr;
+
+void CountErrors(void*, int level, const char*, va_list) {
+  if (!damage || level > AV_LOG_ERROR) return;
+  if (damage->reports++ == 0 && damage->now) damage->at = *damage->now;
+}
+
 void Quiet() {
   static const bool once = [] {
-    av_log_set_level(AV_LOG_QUIET);
+    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_callback(CountErrors);
     return true;
   }();
   (void)once;
@@ -80,10 +95,10 @@ struct FrameDeleter {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 
-// Decodes a stream's first packets until one frame comes out.
-class FirstFrame {
+// Decodes a whole stream: its errors count as damage, and it decodes when a frame comes out.
+class StreamDecoder {
  public:
-  explicit FirstFrame(const AVStream* stream) {
+  explicit StreamDecoder(const AVStream* stream) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return;
     context_.reset(avcodec_alloc_context3(codec));
@@ -92,21 +107,20 @@ class FirstFrame {
     if (avcodec_open2(context_.get(), codec, nullptr) < 0) context_.reset();
     frame_.reset(av_frame_alloc());
   }
-  bool done() const { return decoded_ || !context_ || tries_ >= kTries; }
   bool decoded() const { return decoded_; }
+  // A null packet drains the decoder at the end.
   void Feed(const AVPacket* packet) {
-    if (done()) return;
-    ++tries_;
+    if (!context_ || !frame_) return;
     if (avcodec_send_packet(context_.get(), packet) < 0 && packet) return;
-    while (!decoded_ && frame_ && avcodec_receive_frame(context_.get(), frame_.get()) == 0)
+    while (avcodec_receive_frame(context_.get(), frame_.get()) == 0) {
       decoded_ = true;
+      av_frame_unref(frame_.get());
+    }
   }
 
  private:
-  static constexpr int kTries = 64;
   std::unique_ptr<AVCodecContext, CodecDeleter> context_;
   std::unique_ptr<AVFrame, FrameDeleter> frame_;
-  int tries_ = 0;
   bool decoded_ = false;
 };
 
@@ -163,6 +177,13 @@ ClipFacts ProbeClip(std::string_view bytes, const std::string& name) {
   ClipFacts f;
   f.bytes = (long long)bytes.size();
   Memory memory{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+  double now = 0;
+  Damage seen;
+  seen.now = &now;
+  struct Watch {
+    explicit Watch(Damage* d) { damage = d; }
+    ~Watch() { damage = nullptr; }
+  } watch(&seen);
   constexpr int kBuffer = 1 << 15;
   auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kBuffer));
   if (!ioBuffer) {
@@ -197,7 +218,7 @@ ClipFacts ProbeClip(std::string_view bytes, const std::string& name) {
   }
 
   const unsigned count = input->nb_streams;
-  std::vector<FirstFrame> decoders;
+  std::vector<StreamDecoder> decoders;
   decoders.reserve(count);
   int video = -1;
   for (unsigned i = 0; i < count; ++i) {
@@ -247,12 +268,15 @@ ClipFacts ProbeClip(std::string_view bytes, const std::string& name) {
       if (ts != AV_NOPTS_VALUE)
         at = std::max(0.0, double(ts) * av_q2d(st->time_base) - double(origin) / AV_TIME_BASE);
       last[si] = at;
+      now = at;
+      // The clip lasts until its last picture or sound has been shown for its time.
       const double length = packet->duration > 0 ? packet->duration * av_q2d(st->time_base) : 0;
-      end[si] = std::max(end[si], at + length);
+      const double shown =
+          packet->pts != AV_NOPTS_VALUE
+              ? double(packet->pts) * av_q2d(st->time_base) - double(origin) / AV_TIME_BASE
+              : at;
+      end[si] = std::max(end[si], shown + length);
       packets.push_back({at, packet->size});
-      if (packet->flags & AV_PKT_FLAG_CORRUPT) {
-        if (f.damagedFrames++ == 0) f.damagedAt = at;
-      }
       packetBytes += packet->size;
       ++frames[si];
       decoders[si].Feed(packet.get());
@@ -276,6 +300,9 @@ ClipFacts ProbeClip(std::string_view bytes, const std::string& name) {
     decoders[i].Feed(nullptr);  // drains a decoder that holds its first frame back
     StreamFacts& s = f.streams[i];
     s.frames = frames[i];
+    // Reordered pictures leave the last ones without a time: count the frames instead.
+    if (s.kind == StreamFacts::Video && s.frameRate > 0)
+      end[i] = std::max(end[i], double(frames[i]) / s.frameRate);
     s.decodes = decoders[i].decoded();
     // The header's own count says how much the file should hold.
     if (input->streams[i]->nb_frames > 0 && frames[i] < input->streams[i]->nb_frames)
@@ -291,6 +318,8 @@ ClipFacts ProbeClip(std::string_view bytes, const std::string& name) {
       v.largestKeySeconds = std::max(v.largestKeySeconds, v.largestKeyInterval / v.frameRate);
   }
   if (readError) f.truncated = true;
+  f.damageReports = seen.reports;
+  f.damagedAt = seen.at;
 
   double longest = 0;
   for (double e : end) longest = std::max(longest, e);

@@ -1,6 +1,7 @@
 #include "disc_names.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <set>
 #include <vector>
@@ -238,8 +239,13 @@ void CheckNames(const DiscFolder& disc, DiscReport& report) {
   for (const std::string& entry : entries)
     if (Fold(entry) == "autorun.inf") infName = entry;
   std::vector<AutoPlayPath> paths;
-  if (!infName.empty())
-    if (const std::optional<std::string> text = disc.Read(infName)) paths = AutoPlayPaths(*text);
+  if (!infName.empty()) {
+    try {
+      if (const std::optional<std::string> text = disc.Read(infName)) paths = AutoPlayPaths(*text);
+    } catch (const std::exception&) {
+      // Not a readable file: the launcher's check says so.
+    }
+  }
   auto rowLine = [&](const char* key) {
     for (const SettingRow& row : report.rows)
       if (row.key == key) return row.line;
