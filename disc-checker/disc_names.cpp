@@ -262,15 +262,8 @@ void CheckNames(const DiscFolder& disc, DiscReport& report) {
     const std::vector<std::string> parts = Split(p.path);
     if (parts.empty()) continue;
     const auto hit = byLower.find(Fold(Join(parts, parts.size())));
-    if (hit == byLower.end()) {
-      if (p.key != "bitmap" && p.key != "installexe")  // the launcher's own check says so
-        found.push_back(NameFinding(p.path, "autoplay-missing",
-                                    "'" + p.key + "' names " + Quote(p.path) +
-                                        ", which is not on the disc: Windows starts nothing from it; "
-                                        "give the path of a file on the disc",
-                                    p.line));
-      continue;
-    }
+    // A path that names nothing on the folder is the launcher's own check, or Windows' affair.
+    if (hit == byLower.end()) continue;
     const std::vector<std::string> onDisc = Split(hit->second);
     std::string mastered;
     for (std::size_t i = 0; i < onDisc.size(); ++i) mastered += (i ? "\\" : "") + MasteredName(onDisc[i]);

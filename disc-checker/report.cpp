@@ -176,9 +176,9 @@ std::string JsonReport(const DiscReport& r, const std::string& infName, int driv
   for (std::size_t i = 0; i < r.findings.size(); ++i) {
     const Finding& f = r.findings[i];
     out += std::string(i ? "," : "") + "\n    {\"severity\": " + Json(SeverityName(f.severity)) +
-           ", \"line\": " + (f.line ? std::to_string(f.line) : "null") + ", \"file\": " +
-           (f.file.empty() ? std::string("null") : Json(f.file)) + ", \"code\": " +
-           Json(f.code) + ", \"text\": " + Json(f.text) + "}";
+           ", \"line\": " + (f.line ? std::to_string(f.line) : "null") + ", \"code\": " +
+           Json(f.code) + ", \"text\": " + Json(f.text) + ", \"file\": " +
+           (f.file.empty() ? std::string("null") : Json(f.file)) + "}";
   }
   out += std::string(r.findings.empty() ? "" : "\n  ") + "],\n";
   out += "  \"errors\": " + std::to_string(r.Count(Severity::Error)) +

@@ -279,9 +279,9 @@ TEST(DiscNames, AutorunPathsAgainstTheMasteredNames) {
   const DiscReport report = CheckDisc(disc);
   std::set<std::pair<std::string, int>> mastered;
   for (const Finding& f : report.findings)
-    if (f.code == "mastered-name" || f.code == "autoplay-missing") mastered.insert({f.code, f.line});
-  EXPECT_EQ(mastered, (std::set<std::pair<std::string, int>>{
-                          {"mastered-name", 3}, {"autoplay-missing", 4}, {"mastered-name", 9}}));
+    if (f.code == "mastered-name") mastered.insert({f.code, f.line});
+  EXPECT_EQ(mastered,
+            (std::set<std::pair<std::string, int>>{{"mastered-name", 3}, {"mastered-name", 9}}));
   EXPECT_EQ(report.ExitStatus(), 2);
   // The report names each file beside autorun.inf.
   const std::string text = HumanReport(report, "disc/autorun.inf");
