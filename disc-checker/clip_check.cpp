@@ -189,10 +189,11 @@ std::vector<Finding> ClipFindings(const ClipReport& clip, int driveSpeed) {
         add(Severity::Warning, "clip-key-frames",
             q + " has key frames up to " + std::to_string(video->largestKeyInterval) +
                 " frames (" + Fixed(video->largestKeySeconds, 2) +
-                " s) apart: under Wine a seek of an MPEG clip lands on a later key frame than the "
-                "one asked for (measured: see the platform notes on seeking), so a seek into it "
-                "can show a picture up to that far off; encode it with a key frame at least "
-                "every second (ffmpeg -g " +
+                " s) apart: a seek lands on a key frame, and under Wine on a later one than asked for "
+                "(measured: a paused seek to 2.5 s of a 29.97 frame/s MPEG-1 clip with a key "
+                "frame every 12 showed 2.94 s; see the platform notes), so a seek into it can "
+                "show a picture up to that far off; encode it with a key frame at least every "
+                "second (ffmpeg -g " +
                 std::to_string(perSecond) + ")");
       }
     }

@@ -212,6 +212,9 @@ ClipFacts ProbeClip(std::string_view bytes, const std::string& name) {
   f.recognised = true;
   f.container = input->iformat->name;
   f.containerName = input->iformat->long_name ? input->iformat->long_name : f.container;
+  // One demuxer reads MPEG-1 system streams and MPEG-2 program streams alike: its name says
+  // the latter, the streams in it say which.
+  if (f.container == "mpeg") f.containerName = "MPEG system stream";
   if (avformat_find_stream_info(input.get(), nullptr) < 0) {
     f.problem = "its streams cannot be read";
     return f;
