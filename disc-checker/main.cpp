@@ -4,6 +4,8 @@
 // the disc is burnt. Exit status: 0 clean, 1 warnings, 2 errors, 3 bad usage.
 //
 // check-disc --list-clips DIR               (native) the clips' paths, one a line
+// check-disc --mastered-names DIR           every path, a tab, and the path as the disc image
+//                                           will hold it
 // check-disc.exe --clip-view DIR PATH...    (Windows) the engine's Open of each clip, one line
 //                                           a clip, for --wine-view
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "clip_check.h"
 #include "disc_folder.h"
+#include "disc_names.h"
 #include "report.h"
 #ifdef KX_CHECK_CLIPS
 #include "clip_probe.h"
@@ -28,6 +31,7 @@ int Usage() {
                "usage: check-disc [--json] [--drive Nx] [--launcher-dir D:\\] [--wine-view FILE] "
                "DIR\n"
                "       check-disc --list-clips DIR\n"
+               "       check-disc --mastered-names DIR\n"
                "       check-disc.exe --clip-view DIR PATH...\n"
                "  DIR: the disc folder, with autorun.inf at its root\n"
                "  --drive: the slowest CD-ROM drive the title must play from (default 4x; 1x "
@@ -52,7 +56,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool json = false, listClips = false;
+  bool json = false, listClips = false, masteredNames = false;
   kx::check::CheckOptions options;
 #ifdef KX_CHECK_REGISTRY
   options.installProbe = &kx::check::ProbeInstallation;
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
       json = true;
     } else if (a == "--list-clips") {
       listClips = true;
+    } else if (a == "--mastered-names") {
+      masteredNames = true;
     } else if (a == "--drive" && i + 1 < argc) {
       const auto speed = kx::check::ParseDriveSpeed(argv[++i]);
       if (!speed) return Usage();
@@ -114,6 +120,21 @@ int main(int argc, char** argv) {
     return kx::check::OpenWithEngine(Under(dir, path));
   };
 #endif
+  if (masteredNames) {
+    for (const std::string& path : disc.Files()) {
+      std::string mastered, part;
+      for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\') {
+          mastered += (mastered.empty() ? "" : "\\") + kx::check::MasteredName(part);
+          part.clear();
+        } else {
+          part += path[i];
+        }
+      }
+      std::printf("%s\t%s\n", path.c_str(), mastered.c_str());
+    }
+    return 0;
+  }
   if (listClips) {
     // The clips only: no Windows view is asked for, none is needed.
     options.openClip = nullptr;
