@@ -18,6 +18,12 @@ if [ -d "$dir" ] && [ -x "$exe" ] && command -v wine >/dev/null; then
     "$here/tools/wine-session.sh" "$win32/wine" -- \
       "$here/tools/wine-exec.sh" "$win32/wine" "$exe" --clip-view "$windir" "${clips[@]}" \
       >"$view" 2>/dev/null
+    # check-disc.exe prints each path in the ANSI code page: take the names back from the list,
+    # line by line, so that accented names meet their native view.
+    if [ "$(wc -l <"$view")" -eq ${#clips[@]} ]; then
+      paste <(printf '%s\n' "${clips[@]}") <(cut -f2- "$view" | tr -d '\r') >"$view.names" &&
+        mv "$view.names" "$view"
+    fi
     "$native" --wine-view "$view" "$@"
     exit
   fi

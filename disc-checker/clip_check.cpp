@@ -74,7 +74,8 @@ std::string StreamText(const StreamFacts& s) {
     return s.codecName + " (" + s.codec + "), " + std::to_string(s.width) + " x " +
            std::to_string(s.height) + ", " + Fixed(s.frameRate, 2) + " frame/s, " +
            std::to_string(s.frames) + " frames, key frames at most " +
-           std::to_string(s.largestKeyInterval) + " frames (" + Fixed(s.largestKeySeconds, 2) +
+           std::to_string(s.largestKeyInterval) + (s.largestKeyInterval == 1 ? " frame (" : " frames (") +
+           Fixed(s.largestKeySeconds, 2) +
            " s) apart" + (s.decodes ? "" : ", does not decode");
   if (s.kind == StreamFacts::Audio)
     return s.codecName + " (" + s.codec + "), " + std::to_string(s.sampleRate) + " Hz, " +
