@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "disc_check.h"
+#include "report.h"
 #include "video_properties.h"
 
 namespace kx::check {
@@ -46,22 +47,7 @@ std::string Hex(uint32_t v) {
   return text;
 }
 
-std::string Json(std::string_view utf8) {
-  std::string out = "\"";
-  for (char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\u%04x", c);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string Json(std::string_view utf8) { return JsonText(utf8); }
 
 // The audio the system's MPEG-1 splitter passes on: MPEG-1 audio, layers 1 to 3.
 bool Mpeg1Audio(const StreamFacts& s) { return s.codec == "mp1" || s.codec == "mp2" || s.codec == "mp3"; }

@@ -76,6 +76,8 @@ std::string Where(const Finding& f, const std::string& infName) {
 
 }  // namespace
 
+std::string JsonText(std::string_view utf8) { return Json(utf8); }
+
 std::string HumanReport(const DiscReport& r, const std::string& infName, int driveSpeed) {
   std::string out = "Settings that Autorun.exe reads from " + infName + " (launcher folder " +
                     ShowAnsi(r.launcherDirectory) + "):\n";
