@@ -50,7 +50,9 @@ std::string Hex(uint32_t v) {
 std::string Json(std::string_view utf8) { return JsonText(utf8); }
 
 // The audio the system's MPEG-1 splitter passes on: MPEG-1 audio, layers 1 to 3.
-bool Mpeg1Audio(const StreamFacts& s) { return s.codec == "mp1" || s.codec == "mp2" || s.codec == "mp3"; }
+bool Mpeg1Audio(const StreamFacts& s) {
+  return s.codec == "mp1" || s.codec == "mp2" || s.codec == "mp3";
+}
 
 // Ticks of 1/60 s, truncated as "Duration" truncates.
 int Ticks(double seconds) { return SecondsToTicks(seconds); }
@@ -60,8 +62,8 @@ std::string StreamText(const StreamFacts& s) {
     return s.codecName + " (" + s.codec + "), " + std::to_string(s.width) + " x " +
            std::to_string(s.height) + ", " + Fixed(s.frameRate, 2) + " frame/s, " +
            std::to_string(s.frames) + " frames, key frames at most " +
-           std::to_string(s.largestKeyInterval) + (s.largestKeyInterval == 1 ? " frame (" : " frames (") +
-           Fixed(s.largestKeySeconds, 2) +
+           std::to_string(s.largestKeyInterval) +
+           (s.largestKeyInterval == 1 ? " frame (" : " frames (") + Fixed(s.largestKeySeconds, 2) +
            " s) apart" + (s.decodes ? "" : ", does not decode");
   if (s.kind == StreamFacts::Audio)
     return s.codecName + " (" + s.codec + "), " + std::to_string(s.sampleRate) + " Hz, " +
@@ -95,9 +97,9 @@ std::optional<int> ParseDriveSpeed(std::string_view text) {
 }
 
 bool HasClipExtension(std::string_view path) {
-  return OneOf(Extension(path), {"mpg", "mpeg", "mpe", "m1v", "m2v", "dat", "vob", "avi", "mov",
-                                 "qt", "mp4", "m4v", "wmv", "asf", "mkv", "webm", "flv", "wav",
-                                 "mp2", "mp3", "mpa", "aif", "aiff", "ogg"});
+  return OneOf(Extension(path), {"mpg", "mpeg", "mpe", "m1v", "m2v", "dat", "vob",  "avi",
+                                 "mov", "qt",   "mp4", "m4v", "wmv", "asf", "mkv",  "webm",
+                                 "flv", "wav",  "mp2", "mp3", "mpa", "aif", "aiff", "ogg"});
 }
 
 bool HasVideoExtension(std::string_view path) {
@@ -148,7 +150,8 @@ std::vector<Finding> ClipFindings(const ClipReport& clip, int driveSpeed) {
         add(Severity::Warning, "clip-not-mpeg",
             q + " is " + f.containerName + " with " + video->codecName +
                 ", not MPEG-1: the title's MPEG decoders do not take it, so it renders only where "
-                "a decoder for " + video->codec +
+                "a decoder for " +
+                video->codec +
                 " is installed (Wine's own decoders render it here); for the title's own path "
                 "encode it as MPEG-1 in an .mpg");
       }
@@ -158,8 +161,7 @@ std::vector<Finding> ClipFindings(const ClipReport& clip, int driveSpeed) {
                 (f.damageReports > 0
                      ? "FFmpeg's libraries report " + std::to_string(f.damageReports) +
                            (f.damageReports == 1 ? " error" : " errors") +
-                           " reading and decoding it, the first at " + Fixed(f.damagedAt, 2) +
-                           " s"
+                           " reading and decoding it, the first at " + Fixed(f.damagedAt, 2) + " s"
                      : std::string("its data ends before the clip its headers describe")) +
                 ", so it stops or breaks up there (" + std::to_string(f.bytes) +
                 " bytes); copy or encode it again");
@@ -174,9 +176,10 @@ std::vector<Finding> ClipFindings(const ClipReport& clip, int driveSpeed) {
       if (video && video->largestKeySeconds > 1.0 + 1e-6) {
         const int perSecond = video->frameRate > 0 ? int(std::floor(video->frameRate)) : 25;
         add(Severity::Warning, "clip-key-frames",
-            q + " has key frames up to " + std::to_string(video->largestKeyInterval) +
-                " frames (" + Fixed(video->largestKeySeconds, 2) +
-                " s) apart: a seek lands on a key frame, and under Wine on a later one than asked for "
+            q + " has key frames up to " + std::to_string(video->largestKeyInterval) + " frames (" +
+                Fixed(video->largestKeySeconds, 2) +
+                " s) apart: a seek lands on a key frame, and under Wine on a later one than asked "
+                "for "
                 "(measured: a paused seek to 2.5 s of a 29.97 frame/s MPEG-1 clip with a key "
                 "frame every 12 showed 2.94 s; see the platform notes), so a seek into it can "
                 "show a picture up to that far off; encode it with a key frame at least every "
@@ -228,8 +231,7 @@ void CheckClips(const DiscFolder& disc, const CheckOptions& options, DiscReport&
         clip.native = facts;
       } else {
         constexpr std::size_t kHead = 1 << 16;
-        if (!byName && !options.looksLikeClip(std::string_view(*bytes).substr(0, kHead)))
-          continue;
+        if (!byName && !options.looksLikeClip(std::string_view(*bytes).substr(0, kHead))) continue;
         clip.native = options.probeClip(*bytes, path);
       }
     }
@@ -275,27 +277,30 @@ std::string ClipsText(const DiscReport& report, int driveSpeed) {
       const bool readable = f.problem.empty();
       const std::string size =
           v && readable ? std::to_string(v->width) + " x " + std::to_string(v->height) : "-";
-      out += "    native    " + std::string(readable ? (v ? "video     " : "sound     ")
-                                                     : "no        ") +
-             size + std::string(size.size() < 12 ? 12 - size.size() : 1, ' ') +
-             (readable ? std::to_string(Ticks(f.duration)) + " ticks (" + Fixed(f.duration, 2) +
-                             " s)"
-                       : "-") +
-             "\n";
+      out +=
+          "    native    " +
+          std::string(readable ? (v ? "video     " : "sound     ") : "no        ") + size +
+          std::string(size.size() < 12 ? 12 - size.size() : 1, ' ') +
+          (readable ? std::to_string(Ticks(f.duration)) + " ticks (" + Fixed(f.duration, 2) + " s)"
+                    : "-") +
+          "\n";
     }
     if (c.windows) {
       const ClipView& w = *c.windows;
       const std::string size =
           w.opened && w.width ? std::to_string(w.width) + " x " + std::to_string(w.height) : "-";
-      out += "    Windows   " + std::string(!w.opened ? "no        " : w.width ? "video     "
-                                                                                 : "sound     ") +
+      out += "    Windows   " +
+             std::string(!w.opened ? "no        "
+                         : w.width ? "video     "
+                                   : "sound     ") +
              size + std::string(size.size() < 12 ? 12 - size.size() : 1, ' ') +
              (w.opened ? std::to_string(w.ticks) + " ticks (" + Fixed(w.duration, 2) + " s)"
                        : "- (" + Hex(w.result) + ")") +
              "\n";
     } else {
-      out += "    Windows   not measured (the engine's Open runs in check-disc.exe under Wine: "
-             "make check-disc)\n";
+      out +=
+          "    Windows   not measured (the engine's Open runs in check-disc.exe under Wine: "
+          "make check-disc)\n";
     }
   }
   return out;
@@ -312,13 +317,13 @@ std::string ClipsJson(const DiscReport& report, int driveSpeed) {
       const ClipFacts& f = *c.native;
       out += "{\"readable\": " + std::string(f.problem.empty() ? "true" : "false") +
              ", \"problem\": " + (f.problem.empty() ? std::string("null") : Json(f.problem)) +
-             ", \"container\": " + Json(f.container) + ", \"containerName\": " +
-             Json(f.containerName) + ", \"bytes\": " + std::to_string(f.bytes) +
-             ", \"duration\": " + Fixed(f.duration, 3) + ", \"ticks\": " +
-             std::to_string(Ticks(f.duration)) + ", \"truncated\": " +
-             (f.truncated ? "true" : "false") + ", \"meanRate\": " + Fixed(f.meanRate, 0) +
-             ", \"peakRate\": " + Fixed(f.peakRate, 0) + ", \"peakAt\": " + Fixed(f.peakAt, 3) +
-             ", \"streams\": [";
+             ", \"container\": " + Json(f.container) +
+             ", \"containerName\": " + Json(f.containerName) +
+             ", \"bytes\": " + std::to_string(f.bytes) + ", \"duration\": " + Fixed(f.duration, 3) +
+             ", \"ticks\": " + std::to_string(Ticks(f.duration)) +
+             ", \"truncated\": " + (f.truncated ? "true" : "false") +
+             ", \"meanRate\": " + Fixed(f.meanRate, 0) + ", \"peakRate\": " + Fixed(f.peakRate, 0) +
+             ", \"peakAt\": " + Fixed(f.peakAt, 3) + ", \"streams\": [";
       for (std::size_t k = 0; k < f.streams.size(); ++k) {
         const StreamFacts& s = f.streams[k];
         out += std::string(k ? ", " : "") + "{\"kind\": " +
@@ -328,15 +333,17 @@ std::string ClipsJson(const DiscReport& report, int driveSpeed) {
                ", \"codec\": " + Json(s.codec) + ", \"codecName\": " + Json(s.codecName) +
                ", \"decodes\": " + (s.decodes ? "true" : "false");
         if (s.kind == StreamFacts::Video)
-          out += ", \"width\": " + std::to_string(s.width) + ", \"height\": " +
-                 std::to_string(s.height) + ", \"frameRate\": " + Fixed(s.frameRate, 3) +
-                 ", \"frames\": " + std::to_string(s.frames) + ", \"keyFrames\": " +
-                 std::to_string(s.keyFrames) + ", \"largestKeyInterval\": " +
-                 std::to_string(s.largestKeyInterval) + ", \"largestKeySeconds\": " +
-                 Fixed(s.largestKeySeconds, 3);
+          out += ", \"width\": " + std::to_string(s.width) +
+                 ", \"height\": " + std::to_string(s.height) +
+                 ", \"frameRate\": " + Fixed(s.frameRate, 3) +
+                 ", \"frames\": " + std::to_string(s.frames) +
+                 ", \"keyFrames\": " + std::to_string(s.keyFrames) +
+                 ", \"largestKeyInterval\": " + std::to_string(s.largestKeyInterval) +
+                 ", \"largestKeySeconds\": " + Fixed(s.largestKeySeconds, 3);
         if (s.kind == StreamFacts::Audio)
-          out += ", \"sampleRate\": " + std::to_string(s.sampleRate) + ", \"channels\": " +
-                 std::to_string(s.channels) + ", \"bitRate\": " + std::to_string(s.bitRate);
+          out += ", \"sampleRate\": " + std::to_string(s.sampleRate) +
+                 ", \"channels\": " + std::to_string(s.channels) +
+                 ", \"bitRate\": " + std::to_string(s.bitRate);
         out += "}";
       }
       out += "]}";
@@ -346,10 +353,11 @@ std::string ClipsJson(const DiscReport& report, int driveSpeed) {
     out += ", \"windows\": ";
     if (c.windows) {
       const ClipView& w = *c.windows;
-      out += "{\"opened\": " + std::string(w.opened ? "true" : "false") + ", \"result\": " +
-             Json(Hex(w.result)) + ", \"width\": " + std::to_string(w.width) +
-             ", \"height\": " + std::to_string(w.height) + ", \"duration\": " +
-             Fixed(w.duration, 3) + ", \"ticks\": " + std::to_string(w.ticks) + "}";
+      out += "{\"opened\": " + std::string(w.opened ? "true" : "false") +
+             ", \"result\": " + Json(Hex(w.result)) + ", \"width\": " + std::to_string(w.width) +
+             ", \"height\": " + std::to_string(w.height) +
+             ", \"duration\": " + Fixed(w.duration, 3) + ", \"ticks\": " + std::to_string(w.ticks) +
+             "}";
     } else {
       out += "null";
     }

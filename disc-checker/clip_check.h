@@ -30,7 +30,7 @@ bool HasClipExtension(std::string_view path);
 bool HasVideoExtension(std::string_view path);
 
 struct ClipReport {
-  std::string path;                // on the disc, backslashes
+  std::string path;                 // on the disc, backslashes
   std::optional<ClipFacts> native;  // FFmpeg's view, where the libraries are built in
   std::optional<ClipView> windows;  // the engine's Open, here or measured under Wine
 };

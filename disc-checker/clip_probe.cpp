@@ -43,9 +43,10 @@ void Quiet() {
 bool StillOrText(const char* demuxer) {
   const std::string_view name = demuxer;
   if (name.size() > 5 && name.substr(name.size() - 5) == "_pipe") return true;
-  for (const char* still : {"image2", "gif", "apng", "ico", "tty", "txt", "srt", "ass", "webvtt",
-                            "subviewer", "microdvd", "jacosub", "mpl2", "vplayer", "pjs", "sami",
-                            "stl", "realtext", "aqtitle", "lrc", "ffmetadata", "concat", "hls"})
+  for (const char* still :
+       {"image2", "gif",       "apng",     "ico",     "tty",        "txt",     "srt", "ass",
+        "webvtt", "subviewer", "microdvd", "jacosub", "mpl2",       "vplayer", "pjs", "sami",
+        "stl",    "realtext",  "aqtitle",  "lrc",     "ffmetadata", "concat",  "hls"})
     if (name == still) return true;
   return false;
 }
@@ -332,8 +333,7 @@ ClipFacts ProbeClip(std::string_view bytes, const std::string& name) {
   if (f.duration > 0) f.meanRate = double(f.bytes) / f.duration;
   // The container's own bytes (headers, padding) are read from the drive too: each packet
   // carries its share of them.
-  PeakWindow(std::move(packets), packetBytes > 0 ? double(f.bytes) / double(packetBytes) : 1.0,
-             f);
+  PeakWindow(std::move(packets), packetBytes > 0 ? double(f.bytes) / double(packetBytes) : 1.0, f);
 
   bool anyStream = false, anyDecodes = false;
   for (const StreamFacts& s : f.streams) {
@@ -341,8 +341,10 @@ ClipFacts ProbeClip(std::string_view bytes, const std::string& name) {
     anyStream = true;
     anyDecodes = anyDecodes || s.decodes;
   }
-  if (!anyStream) f.problem = "it holds neither audio nor video";
-  else if (!anyDecodes) f.problem = "none of its streams decodes";
+  if (!anyStream)
+    f.problem = "it holds neither audio nor video";
+  else if (!anyDecodes)
+    f.problem = "none of its streams decodes";
   return f;
 }
 

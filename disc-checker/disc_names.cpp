@@ -51,8 +51,10 @@ std::vector<std::string> Characters(std::string_view s) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) == 0x80 && !out.empty()) out.back() += s[i];
-    else out.emplace_back(1, s[i]);
+    if ((b & 0xC0) == 0x80 && !out.empty())
+      out.back() += s[i];
+    else
+      out.emplace_back(1, s[i]);
   }
   return out;
 }
@@ -61,7 +63,8 @@ std::vector<std::string> Characters(std::string_view s) {
 std::string Fold(std::string_view s) {
   std::string out = LowerAscii(s);
   for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(out[i]), c = static_cast<unsigned char>(out[i + 1]);
+    const unsigned char b = static_cast<unsigned char>(out[i]),
+                        c = static_cast<unsigned char>(out[i + 1]);
     if (b == 0xC3 && c >= 0x80 && c <= 0x9E && c != 0x97) out[i + 1] = char(c + 0x20);
   }
   return out;
@@ -124,13 +127,15 @@ std::vector<AutoPlayPath> AutoPlayPaths(std::string_view text) {
       section = LowerAscii(TrimBlanks(line.substr(1, line.size() - 2)));
     } else if (section == "autorun" && !line.empty() && line.front() != ';') {
       const std::size_t eq = line.find('=');
-      const std::string key = eq == std::string_view::npos ? "" : LowerAscii(TrimBlanks(line.substr(0, eq)));
+      const std::string key =
+          eq == std::string_view::npos ? "" : LowerAscii(TrimBlanks(line.substr(0, eq)));
       if (key == "open" || key == "icon" || key == "shellexecute") {
         std::string_view value = TrimBlanks(line.substr(eq + 1));
         std::string path;
         if (!value.empty() && value.front() == '"') {
           const std::size_t close = value.find('"', 1);
-          path = std::string(value.substr(1, close == std::string_view::npos ? value.npos : close - 1));
+          path = std::string(
+              value.substr(1, close == std::string_view::npos ? value.npos : close - 1));
         } else if (key == "icon") {
           path = std::string(TrimBlanks(value.substr(0, value.find(','))));
         } else {
@@ -194,7 +199,8 @@ void CheckNames(const DiscFolder& disc, DiscReport& report) {
               ", and a reader that keeps to the rule cuts or refuses it; shorten it to 64"));
     std::string refused;
     for (char c : name)
-      if ((JolietRefuses(static_cast<unsigned char>(c)) || FatRefuses(static_cast<unsigned char>(c))) &&
+      if ((JolietRefuses(static_cast<unsigned char>(c)) ||
+           FatRefuses(static_cast<unsigned char>(c))) &&
           refused.find(c) == std::string::npos)
         refused += c;
     if (!refused.empty()) {
@@ -202,9 +208,10 @@ void CheckNames(const DiscFolder& disc, DiscReport& report) {
       found.push_back(NameFinding(
           entry, "name-character",
           Quote(entry) + " holds " + Quote(refused) + ", which " +
-              (mastered != name ? "Joliet refuses: the mastering writes the name as " + Quote(mastered) +
-                                      ", so a program that asks for it finds nothing"
-                                : std::string("Windows refuses in a name: no program can open it")) +
+              (mastered != name
+                   ? "Joliet refuses: the mastering writes the name as " + Quote(mastered) +
+                         ", so a program that asks for it finds nothing"
+                   : std::string("Windows refuses in a name: no program can open it")) +
               "; rename it with letters, digits, blanks, '-' or '_'"));
     }
     // ISO 9660 keeps eight levels of folders below the root: name the first folder past them.
@@ -224,10 +231,11 @@ void CheckNames(const DiscFolder& disc, DiscReport& report) {
     found.push_back(NameFinding(
         group.second.front(), "name-twins",
         names + " differ only in letter case" +
-            std::string(MasteredName(Split(group.second[0]).back()) != Split(group.second[0]).back() ||
-                                MasteredName(Split(group.second[1]).back()) != Split(group.second[1]).back()
-                            ? " once mastered"
-                            : "") +
+            std::string(
+                MasteredName(Split(group.second[0]).back()) != Split(group.second[0]).back() ||
+                        MasteredName(Split(group.second[1]).back()) != Split(group.second[1]).back()
+                    ? " once mastered"
+                    : "") +
             ": Windows opens one of them under every spelling and the other is lost; rename one"));
   }
 
@@ -266,12 +274,15 @@ void CheckNames(const DiscFolder& disc, DiscReport& report) {
     if (hit == byLower.end()) continue;
     const std::vector<std::string> onDisc = Split(hit->second);
     std::string mastered;
-    for (std::size_t i = 0; i < onDisc.size(); ++i) mastered += (i ? "\\" : "") + MasteredName(onDisc[i]);
+    for (std::size_t i = 0; i < onDisc.size(); ++i)
+      mastered += (i ? "\\" : "") + MasteredName(onDisc[i]);
     if (Fold(mastered) != Fold(hit->second))
       found.push_back(NameFinding(
           p.path, "mastered-name",
           "'" + p.key + "' names " + Quote(p.path) + ", which the mastering writes as " +
-              Quote(mastered) + ": on the burnt disc " + (p.key == "open" || p.key == "shellexecute" || p.key == "icon" ? "Windows" : "the launcher") +
+              Quote(mastered) + ": on the burnt disc " +
+              (p.key == "open" || p.key == "shellexecute" || p.key == "icon" ? "Windows"
+                                                                             : "the launcher") +
               " looks for a file that is not there; rename the file and the line",
           p.line));
   }

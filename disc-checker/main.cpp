@@ -62,9 +62,10 @@ int main(int argc, char** argv) {
   options.installProbe = &kx::check::ProbeInstallation;
   if (argc >= 3 && std::string(argv[1]) == "--clip-view") {
     for (int i = 3; i < argc; ++i)
-      std::fputs(kx::check::ClipViewLine(argv[i], kx::check::OpenWithEngine(Under(argv[2], argv[i])))
-                     .c_str(),
-                 stdout);
+      std::fputs(
+          kx::check::ClipViewLine(argv[i], kx::check::OpenWithEngine(Under(argv[2], argv[i])))
+              .c_str(),
+          stdout);
     return 0;
   }
 #endif

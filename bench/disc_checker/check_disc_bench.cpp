@@ -65,7 +65,8 @@ double Median(int runs, const std::function<void()>& work) {
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
   }
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
   constexpr int kRuns = 15;
   int status = -1;
   std::size_t clips = 0;
-  const double launcher = Median(kRuns, [&] { status = kx::check::CheckDisc(disc, launcherOnly).ExitStatus(); });
+  const double launcher =
+      Median(kRuns, [&] { status = kx::check::CheckDisc(disc, launcherOnly).ExitStatus(); });
   const double all = Median(kRuns, [&] {
     const kx::check::DiscReport r = kx::check::CheckDisc(disc, whole);
     clips = r.clips.size();
@@ -119,9 +121,10 @@ int main(int argc, char** argv) {
     av_packet_free(&packet);
     avformat_close_input(&input);
   });
-  std::printf("disc_check.sample_disc status %d, %zu clip(s), clip %zu bytes (native build: "
-              "sanitizers on our code, FFmpeg's libraries as Debian builds them)\n",
-              status, clips, bytes.size());
+  std::printf(
+      "disc_check.sample_disc status %d, %zu clip(s), clip %zu bytes (native build: "
+      "sanitizers on our code, FFmpeg's libraries as Debian builds them)\n",
+      status, clips, bytes.size());
   std::printf("disc_check.launcher_part_ms %.3f\n", launcher);
   std::printf("disc_check.names_ms %.3f\n", names);
   std::printf("disc_check.clips_ms %.3f\n", clipsOnly);

@@ -1,6 +1,8 @@
 // The disc's clips and names: clips made in the test with ffmpeg, each giving exactly its
 // findings through FFmpeg's libraries; discs in memory whose names the mastering would not
 // keep.
+#include "clip_check.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "clip_check.h"
 #include "clip_probe.h"
 #include "disc_check.h"
 #include "disc_names.h"
@@ -30,7 +31,8 @@ std::string ReadAll(const std::string& path) {
 class Clips : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string command = std::string("'") + KX_CLIP_FIXTURES_SCRIPT + "' '" + Fixtures() + "'";
+    const std::string command =
+        std::string("'") + KX_CLIP_FIXTURES_SCRIPT + "' '" + Fixtures() + "'";
     made_ = std::system(command.c_str()) == 0;
   }
   void SetUp() override { ASSERT_TRUE(made_) << "ffmpeg could not make the clips"; }
@@ -158,9 +160,17 @@ TEST(DriveSpeed, Parses) {
   const struct {
     const char* text;
     std::optional<int> speed;
-  } cases[] = {{"4x", 4}, {"2X", 2}, {"1", 1}, {"64x", 64}, {"0x", std::nullopt},
-               {"65x", std::nullopt}, {"x", std::nullopt}, {"", std::nullopt},
-               {"4xx", std::nullopt}, {"-2x", std::nullopt}, {"100x", std::nullopt}};
+  } cases[] = {{"4x", 4},
+               {"2X", 2},
+               {"1", 1},
+               {"64x", 64},
+               {"0x", std::nullopt},
+               {"65x", std::nullopt},
+               {"x", std::nullopt},
+               {"", std::nullopt},
+               {"4xx", std::nullopt},
+               {"-2x", std::nullopt},
+               {"100x", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(ParseDriveSpeed(c.text), c.speed) << c.text;
 }
 
@@ -216,23 +226,30 @@ std::set<std::pair<std::string, std::string>> NameFindings(const MemoryDisc& dis
 // Each trap beside a clean disc gives exactly its error, on the name that holds it.
 TEST(DiscNames, EachTrapGivesExactlyItsError) {
   const std::string name64 = std::string(60, 'n') + ".mpg", name70 = std::string(66, 'n') + ".mpg";
-  const std::string deep8 = "1\\2\\3\\4\\5\\6\\7\\8\\clip.mpg", deep9 = "1\\2\\3\\4\\5\\6\\7\\8\\9\\clip.mpg";
+  const std::string deep8 = "1\\2\\3\\4\\5\\6\\7\\8\\clip.mpg",
+                    deep9 = "1\\2\\3\\4\\5\\6\\7\\8\\9\\clip.mpg";
   const struct {
     const char* trap;
     std::vector<std::string> files;
     std::set<std::pair<std::string, std::string>> findings;
   } cases[] = {
-      {"clean: 64 characters, 8 folders, accents", {name64, deep8, "Titre\\\xC3\xA9t\xC3\xA9.mpg"}, {}},
+      {"clean: 64 characters, 8 folders, accents",
+       {name64, deep8, "Titre\\\xC3\xA9t\xC3\xA9.mpg"},
+       {}},
       {"70-character name", {name70}, {{"name-too-long", name70}}},
       {"'?' in a name", {"Titre\\quoi?.mpg"}, {{"name-character", "Titre\\quoi?.mpg"}}},
       {"'|' in a name", {"a|b.txt"}, {{"name-character", "a|b.txt"}}},
-      {"equal but for case", {"Titre\\Clip.mpg", "Titre\\CLIP.MPG"},
+      {"equal but for case",
+       {"Titre\\Clip.mpg", "Titre\\CLIP.MPG"},
        {{"name-twins", "Titre\\CLIP.MPG"}}},
-      {"equal but for accented case", {"\xC3\x89t\xC3\xA9.txt", "\xC3\xA9t\xC3\xA9.txt"},
+      {"equal but for accented case",
+       {"\xC3\x89t\xC3\xA9.txt", "\xC3\xA9t\xC3\xA9.txt"},
        {{"name-twins", "\xC3\x89t\xC3\xA9.txt"}}},
-      {"equal once mastered", {"a?.txt", "a_.txt"},
+      {"equal once mastered",
+       {"a?.txt", "a_.txt"},
        {{"name-twins", "a?.txt"}, {"name-character", "a?.txt"}}},
-      {"folder names too", {"Vid\xC3\xA9os\\A\\x.mpg", "vid\xC3\xA9os\\B\\y.mpg"},
+      {"folder names too",
+       {"Vid\xC3\xA9os\\A\\x.mpg", "vid\xC3\xA9os\\B\\y.mpg"},
        {{"name-twins", "Vid\xC3\xA9os"}}},
       {"nine folders deep", {deep9}, {{"too-deep", "1\\2\\3\\4\\5\\6\\7\\8\\9"}}},
   };
@@ -313,9 +330,9 @@ TEST_F(Clips, TheDiscCheckFindsItsClips) {
   std::set<std::pair<std::string, std::string>> clipFindings;
   for (const Finding& f : report.findings)
     if (!f.file.empty()) clipFindings.insert({f.code, f.file});
-  EXPECT_EQ(clipFindings, (std::set<std::pair<std::string, std::string>>{
-                              {"clip-key-frames", "Titre\\intro.bin"},
-                              {"clip-unreadable", "Titre\\text.mpg"}}));
+  EXPECT_EQ(clipFindings,
+            (std::set<std::pair<std::string, std::string>>{
+                {"clip-key-frames", "Titre\\intro.bin"}, {"clip-unreadable", "Titre\\text.mpg"}}));
   const std::string text = HumanReport(report, "d/autorun.inf");
   EXPECT_NE(text.find("    native    video     320 x 240   240 ticks (4.00 s)"), std::string::npos)
       << text;
