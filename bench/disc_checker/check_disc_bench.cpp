@@ -121,10 +121,14 @@ int main(int argc, char** argv) {
     av_packet_free(&packet);
     avformat_close_input(&input);
   });
-  std::printf(
-      "disc_check.sample_disc status %d, %zu clip(s), clip %zu bytes (native build: "
-      "sanitizers on our code, FFmpeg's libraries as Debian builds them)\n",
-      status, clips, bytes.size());
+#if defined(__SANITIZE_ADDRESS__)
+  const char* build = "sanitizers on our code and on every copy and allocation";
+#else
+  const char* build = "no sanitizers";
+#endif
+  std::printf("disc_check.sample_disc status %d, %zu clip(s), clip %zu bytes (this build: %s; "
+              "FFmpeg's libraries as Debian builds them)\n",
+              status, clips, bytes.size(), build);
   std::printf("disc_check.launcher_part_ms %.3f\n", launcher);
   std::printf("disc_check.names_ms %.3f\n", names);
   std::printf("disc_check.clips_ms %.3f\n", clipsOnly);
