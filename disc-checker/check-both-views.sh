@@ -15,7 +15,9 @@ if [ -d "$dir" ] && [ -x "$exe" ] && command -v wine >/dev/null; then
     view=$(mktemp)
     trap 'rm -f "$view"' EXIT
     windir="Z:$(cd "$dir" && pwd | tr / '\\')"
-    "$here/tools/wine-session.sh" "$win32/wine" -- \
+    # A clip that hangs Wine's DirectShow must not hold up the check: after 5 minutes the
+    # Windows view is left out.
+    timeout -k 10 300 "$here/tools/wine-session.sh" "$win32/wine" -- \
       "$here/tools/wine-exec.sh" "$win32/wine" "$exe" --clip-view "$windir" "${clips[@]}" \
       >"$view" 2>/dev/null
     # check-disc.exe prints each path in the ANSI code page: take the names back from the list,

@@ -137,8 +137,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (listClips) {
-    // The clips only: no Windows view is asked for, none is needed.
+    // The clips' names only: nothing is asked of them beyond being clips.
     options.openClip = nullptr;
+    if (options.probeClip)
+      options.probeClip = [](std::string_view, const std::string&) { return kx::check::ClipFacts(); };
     kx::check::DiscReport clips;
     kx::check::CheckClips(disc, options, clips);
     for (const kx::check::ClipReport& c : clips.clips) std::printf("%s\n", c.path.c_str());
