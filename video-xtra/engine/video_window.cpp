@@ -40,10 +40,10 @@ void VideoPlayer::AttachHost(HWND host) {
 }
 
 void VideoPlayer::AdoptRendererWindow() {
-  mouseTargetWindow = hostWindow_;
   if (!IsStage(hostWindow_)) {
     // Nothing to be a child of, and nothing to search: a search from no window would walk
-    // the desktop's windows and could take another program's renderer for this one's.
+    // the desktop's windows and could take another program's renderer for this one's. With
+    // no point window of its own, this player leaves the mouse target to the others.
     if (videoWindow_) {
       videoWindow_->put_AutoShow(OAFALSE);
       videoWindow_->put_Visible(OAFALSE);
@@ -51,6 +51,7 @@ void VideoPlayer::AdoptRendererWindow() {
     SetWindowRect(windowRect_.left, windowRect_.top, windowRect_.right, windowRect_.bottom);
     return;
   }
+  mouseTargetWindow = hostWindow_;
   if (videoWindow_) {
     videoWindow_->put_Owner(reinterpret_cast<OAHWND>(hostWindow_));
     videoWindow_->put_WindowStyle(WS_CHILD);

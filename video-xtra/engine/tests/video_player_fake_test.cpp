@@ -216,8 +216,10 @@ TEST(VideoPlayerWithoutStage, PlaysWithItsWindowHiddenAndNoPointWindow) {
     }
     player.SetWindowRect(10, 20, 330, 260);
     player.settings.pausedAtStart = 0;
+    const HWND target = mouseTargetWindow;
     player.Open(kClip);
     EXPECT_EQ(player.state(), VideoPlayer::Playing);
+    EXPECT_EQ(mouseTargetWindow, target) << "another player's stage keeps its mouse";
     for (const std::string& call : factory.calls) {
       EXPECT_NE(call, "put_Visible -1");
       EXPECT_NE(call, "put_AutoShow -1");
