@@ -365,11 +365,16 @@ class Player:
                 if n == -1:
                     if self.rate != 1.0:
                         self.set_rate(1.0)
+                    self.play()
                 else:
                     opened = self.open_known()
-                    if opened is not False:
+                    if opened is False:
+                        # No frame time without a clip: the rate request stands still as a
+                        # rate of 0 does.
+                        self.rate = 0.0
+                    else:
                         self.rate = None
-                self.play()
+                        self.play()
         elif plain in SEEKS:
             self.seek()
         elif plain == "movietimeload":
