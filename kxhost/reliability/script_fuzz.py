@@ -1004,6 +1004,10 @@ def run(options):
         total_calls += sum(made.values())
         checks += reached
         value_findings += [(label,) + m for m in mismatches]
+        if hang and not hang[2]:
+            # Run it once more: says whether the hang comes with the script or with the moment.
+            again, _, _, _ = run_script(options, work, media, text, label + "_again")
+            verdict += "; again on a second run" if again else "; a second run got to the end"
         if hang and hang[2]:
             platform_hangs.append((label, hang))
         elif verdict:

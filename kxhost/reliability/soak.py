@@ -50,8 +50,9 @@ COUNTERS = ["handles", "windows", "private_kb", "threads", "unix_threads", "unix
 # moved between 37 and 42); private memory for a heap commit step and kxhost's own value
 # store, which keeps each text written in the script (one file name a cycle); Unix memory
 # for the allocator's arenas.
-# A capture must match some frame of the clip this well (a black picture of testsrc scores
-# about 5 dB; the captures of the soak's clip score about 20 to 30).
+# A capture must match some frame of the clip this well: against the soak's clip a black
+# picture scores 3.4 dB, a flat grey 6.5, a frame of another clip (moving.avi) 5.8, and the
+# soak's own captures 26.4.
 CAPTURE_PSNR = 15.0
 
 TOLERANCE = {"handles": 16, "windows": 0, "private_kb": 1024, "threads": 2, "unix_threads": 8,
