@@ -12,14 +12,14 @@ namespace {
 
 HostValues* QueryValues(Host& host) {
   void* values = nullptr;
-  HostServices* services = host.Services();
+  HostServices* services = host.Services().Face();
   EXPECT_EQ(services->ops->query(services, &kIidHostValues, &values), 0);
   return static_cast<HostValues*>(values);
 }
 
 TEST(HostServices, HandsOutCountedInterfacesAndRefusesOthers) {
   Host host;
-  HostServices* services = host.Services();
+  HostServices* services = host.Services().Face();
   HostValues* values = QueryValues(host);
   ASSERT_NE(values, nullptr);
   void* player = nullptr;
@@ -118,13 +118,13 @@ TEST(HostValues, ConvertsThroughTheTable) {
 
 TEST(HostAllocator, CountsBlocksFailsOnDemandAndCatchesBadFrees) {
   Host host;
-  HostAllocator* a = host.Allocator();
+  HostAllocator* a = host.Allocator().Face();
   void* first = a->ops->allocate(a, 261);
   void* empty = a->ops->allocate(a, 0);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(host.Counts().blocks, 2);
-  host.FailAllocations(2);
+  host.Allocator().FailAllocations(2);
   EXPECT_EQ(a->ops->allocate(a, 8), nullptr);
   EXPECT_EQ(a->ops->allocate(a, 8), nullptr);
   void* third = a->ops->allocate(a, 8);
@@ -143,12 +143,12 @@ TEST(HostAllocator, CountsBlocksFailsOnDemandAndCatchesBadFrees) {
 TEST(StageWindow, DescribesTheStageAsAWindowHandle) {
   Host host;
   int made = 0;
-  host.SetStageSource([&] {
+  host.Stage().SetSource([&] {
     ++made;
     return reinterpret_cast<void*>(0x5150);
   });
   void* p = nullptr;
-  HostServices* services = host.Services();
+  HostServices* services = host.Services().Face();
   ASSERT_EQ(services->ops->query(services, &kIidPlayerServices, &p), 0);
   auto* player = static_cast<PlayerServices*>(p);
   HostMovie* movie = nullptr;
@@ -157,7 +157,7 @@ TEST(StageWindow, DescribesTheStageAsAWindowHandle) {
   ASSERT_EQ(movie->ops->stageWindow(movie, &stage), 0);
   StageWindowDescription description = {0, 0xAAAA, nullptr};
   ASSERT_EQ(stage->ops->describe(stage, &description), 0);
-  EXPECT_EQ(description.kind, 1);
+  EXPECT_EQ(description.kind, kStageIsWindowHandle);
   EXPECT_EQ(description.handle, reinterpret_cast<void*>(0x5150));
   EXPECT_EQ(made, 1);
   EXPECT_EQ(host.Counts().hostReferences, 3);
@@ -167,8 +167,8 @@ TEST(StageWindow, DescribesTheStageAsAWindowHandle) {
   EXPECT_EQ(host.Counts().hostReferences, 0);
 
   Host noStage;  // no window yet: describe fails rather than hand out a null window
-  noStage.SetStageSource([] { return nullptr; });
-  StageWindow* s = &noStage.Stage()->face;
+  noStage.Stage().SetSource([] { return nullptr; });
+  StageWindow* s = noStage.Stage().HandOut();
   EXPECT_NE(s->ops->describe(s, &description), 0);
 }
 
@@ -176,10 +176,10 @@ TEST(RegistrationCache, KeepsTypedValuesByKeyUnderTheXtrasOwnDictionary) {
   Host host;
   Module* module = nullptr;
   std::string error;
-  ASSERT_EQ(host.AddModule("KXTEST", TestXtraEntryPoints(), &module, &error), 0) << error;
+  ASSERT_EQ(host.Modules().Add("KXTEST", TestXtraEntryPoints(), &module, &error), 0) << error;
   // Register has run: one entry under the module, with the message table as text.
   const RegistryEntry* registered = nullptr;
-  for (const RegistryEntry& entry : host.Registry().Entries())
+  for (const RegistryEntry& entry : host.Registration().Store().Entries())
     if (entry.classId == kTestScriptingClassId) registered = &entry;
   ASSERT_NE(registered, nullptr);
   EXPECT_EQ(registered->interfaceId, kIidScripting);
@@ -189,7 +189,7 @@ TEST(RegistrationCache, KeepsTypedValuesByKeyUnderTheXtrasOwnDictionary) {
   EXPECT_EQ(host.Counts().instances, 0);  // the registration instance is gone again
   EXPECT_EQ(host.Counts().blocks, 0);     // and so is the class-information list
 
-  RegistryEntry& entry = host.Registry().Entry(0, kTestScriptingClassId, kIidRegistration);
+  RegistryEntry& entry = host.Registration().Store().Entry(0, kTestScriptingClassId, kIidRegistration);
   const int32_t one = 1, zero = 0;
   struct Put {
     uint32_t type;
@@ -208,7 +208,7 @@ TEST(RegistrationCache, KeepsTypedValuesByKeyUnderTheXtrasOwnDictionary) {
       {9, "x", 0, nullptr, kHostInvalidArgument, nullptr},
   };
   for (const Put& p : puts) {
-    EXPECT_EQ(host.Registry().Put(entry, p.type, p.value, p.size, p.key), p.result) << p.key;
+    EXPECT_EQ(host.Registration().Store().Put(entry, p.type, p.value, p.size, p.key), p.result) << p.key;
     if (p.stored) {
       EXPECT_EQ(DescribeRegistryValue(*entry.Find(p.key)), p.stored);
     }
@@ -224,8 +224,8 @@ TEST(RegistrationCache, RefusesADictionaryThatIsNotAnXtras) {
   // The cache is only reachable through Register; find it by registering a module first.
   Module* module = nullptr;
   std::string error;
-  ASSERT_EQ(host.AddModule("KXTEST", TestXtraEntryPoints(), &module, &error), 0);
-  EXPECT_EQ(host.AddEntry(&c, &kTestScriptingClassId, &kIidScripting, &out), kHostInvalidArgument);
+  ASSERT_EQ(host.Modules().Add("KXTEST", TestXtraEntryPoints(), &module, &error), 0);
+  EXPECT_EQ(host.Registration().AddEntry(&c, &kTestScriptingClassId, &kIidScripting, &out), kHostInvalidArgument);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(host.Counts().faults, 1);
 }
@@ -253,8 +253,8 @@ TEST(HostServices, CreatedInstancesLiveAsLongAsTheirInterface) {
   Host host;
   Module* module = nullptr;
   std::string error;
-  ASSERT_EQ(host.AddModule("KXTEST", TestXtraEntryPoints(), &module, &error), 0) << error;
-  HostServices* services = host.Services();
+  ASSERT_EQ(host.Modules().Add("KXTEST", TestXtraEntryPoints(), &module, &error), 0) << error;
+  HostServices* services = host.Services().Face();
   void* face = nullptr;
   ASSERT_EQ(services->ops->createInstance(services, &kTestScriptingClassId, &kIidScripting, &face), 0);
   ASSERT_NE(face, nullptr);
@@ -304,7 +304,7 @@ TEST(HostValuesDeathTest, AnUnservedEntryStopsTheHostAndNamesIt) {
   typedef void (*Entry)();
   EXPECT_EXIT(reinterpret_cast<Entry>(v->ops->unused13)(), ::testing::ExitedWithCode(3),
               "the Xtra called HostValues entry 13, which kxhost does not serve");
-  HostMovie* movie = &host.Movie()->face;
+  HostMovie* movie = host.Movie().HandOut();
   EXPECT_EXIT(reinterpret_cast<Entry>(movie->ops->unused3[15])(), ::testing::ExitedWithCode(3),
               "HostMovie entry 18");
   v->ops->release(v);

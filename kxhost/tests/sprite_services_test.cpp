@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bitmap_file.h"
 #include "host.h"
 
 namespace kxhost {
@@ -15,7 +16,7 @@ namespace {
 template <class Interface>
 Interface* Query(Host& host, const KxGuid& iid) {
   void* out = nullptr;
-  HostServices* services = host.Services();
+  HostServices* services = host.Services().Face();
   EXPECT_EQ(services->ops->query(services, &iid, &out), 0);
   return static_cast<Interface*>(out);
 }
@@ -139,9 +140,18 @@ TEST(SpriteServicesEnd, TheHostFreesTheImagesItHolds) {
       freed.push_back(block);
       delete static_cast<std::vector<unsigned char>*>(block);
     });
-    ASSERT_EQ(host.Casts().CreateMember(1, 1, "BITMAP"), 0);
-    MediaRecord record = {0, 0, image, 0, 0};
-    ASSERT_EQ(host.Casts().SetMedia({1, 1}, record, "winDIB"), 0);
+    auto* casts = Query<MovieCasts>(host, kIidMovieCasts);
+    HostCast* cast = nullptr;
+    ASSERT_EQ(casts->ops->getCast(casts, 1, &cast), 0);
+    ASSERT_EQ(cast->ops->createMember(cast, 1, host.Values().SymbolOf("BITMAP")), 0);
+    const MemberReference reference = {1, 1};
+    HostMember* member = nullptr;
+    ASSERT_EQ(casts->ops->getMember(casts, &reference, &member), 0);
+    MediaRecord record = {0, host.Values().SymbolOf("winDIB"), image, 0, 0};
+    ASSERT_EQ(member->ops->setMedia(member, &record), 0);
+    member->ops->release(member);
+    cast->ops->release(cast);
+    casts->ops->release(casts);
   }
   EXPECT_EQ(freed, std::vector<void*>{image});
 }

@@ -52,42 +52,14 @@ BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
 
 bool Win32Platform::LoadModule(const std::string& path, ModuleExports* entry,
                                std::string* error) {
-  HMODULE module = LoadLibraryA(path.c_str());
-  if (!module) {
-    *error = "cannot load " + path + LastErrorText("LoadLibraryA");
-    return false;
-  }
+  HMODULE module = nullptr;
+  if (!LoadModuleExports(path, entry, &module, error)) return false;
   modules_.push_back(module);
-  unsigned missing = FindModuleExports(
-      [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); },
-      entry);
-  if (missing) {
-    std::string names;
-    for (unsigned i = 0; i < 5; ++i)
-      if (missing & 1u << i) names += std::string(names.empty() ? "" : ", ") + kModuleExportNames[i];
-    *error = path + " does not export " + names;
-    FreeLibrary(module);
-    modules_.pop_back();
-    return false;
-  }
   return true;
 }
 
 bool Win32Platform::PumpUntil(HANDLE handle, DWORD milliseconds) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= milliseconds) return handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
-    DWORD result = MsgWaitForMultipleObjects(handle ? 1 : 0, handle ? &handle : nullptr, FALSE,
-                                             milliseconds - elapsed, QS_ALLINPUT);
-    if (handle && result == WAIT_OBJECT_0) return true;
-    if (result == WAIT_FAILED) return false;
-  }
+  return PumpMessagesUntil(handle, milliseconds);
 }
 
 void Win32Platform::Wait(int milliseconds) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host_win32_platform.h"
 #include "platform.h"
 #include "scoped_win.h"
 #include "stage_window.h"
