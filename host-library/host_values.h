@@ -17,6 +17,7 @@ class ValuesService : public ValueStore {
   explicit ValuesService(Host* host);
 
   HostValues* HandOut() { return object_.HandOut(); }
+  const HostValues* Face() const { return &object_.face; }  // what HandOut gives, uncounted
   int References() const { return object_.references; }
 
   // Symbol-to-text refuses this symbol, as for a name the host cannot spell.
