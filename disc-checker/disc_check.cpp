@@ -7,7 +7,7 @@
 
 #include "ansi_text.h"
 #include "bmp_header.h"
-#include "core/text.h"
+#include "text.h"
 #include "dialog_metrics.h"
 #include "key_lookup.h"
 #include "resource.h"

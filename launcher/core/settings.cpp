@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "../resource.h"
+#include "resource.h"
 #include "text.h"
 
 namespace kx {

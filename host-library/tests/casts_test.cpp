@@ -1,4 +1,5 @@
-// What the host serves a video sprite, called through the tables as a sprite calls them.
+// What the host serves a video sprite (casts, members, utilities, the .bmp of a member),
+// called through the tables as a sprite calls them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
