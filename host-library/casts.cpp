@@ -91,6 +91,12 @@ const MemberSlot* CastService::Find(int32_t cast, int32_t member) const {
   return found == slots_.end() ? nullptr : &found->second;
 }
 
+int CastService::MediaHeld() const {
+  int held = 0;
+  for (const auto& slot : slots_) held += slot.second.media != nullptr;
+  return held;
+}
+
 int CastService::References() const {
   int total = movieCasts_.references;
   for (const auto& cast : casts_) total += cast->object.references;

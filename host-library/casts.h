@@ -51,9 +51,11 @@ class CastService {
 
   const std::vector<Created>& CreatedMembers() const { return created_; }
   const MemberSlot* Find(int32_t cast, int32_t member) const;
+  int MediaHeld() const;  // members holding media
   int References() const;  // held by the Xtras on MovieCasts, cast and member objects
 
   MovieCasts* HandOutMovieCasts() { return movieCasts_.HandOut(); }
+  const MovieCasts* Face() const { return &movieCasts_.face; }  // uncounted
 
   // The entries.
   KxResult GetCast(int32_t number, HostCast** out);

@@ -18,7 +18,8 @@ KxResult ValuesService::TextToSymbol(const char* text, HostSymbol* out) {
 KxResult ValuesService::SymbolToText(HostSymbol symbol, char* buffer, int32_t limit) {
   symbolLimits_.push_back(limit);
   std::string name;
-  if (unspellable_.count(symbol) || !SymbolName(symbol, &name)) return kHostInvalidArgument;
+  if (unspellable_.count(symbol)) return kHostFail;
+  if (!SymbolName(symbol, &name)) return kHostInvalidArgument;
   return CopyBounded(name, buffer, limit) ? 0 : kHostInvalidArgument;
 }
 

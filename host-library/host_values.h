@@ -20,7 +20,7 @@ class ValuesService : public ValueStore {
   const HostValues* Face() const { return &object_.face; }  // what HandOut gives, uncounted
   int References() const { return object_.references; }
 
-  // Symbol-to-text refuses this symbol, as for a name the host cannot spell.
+  // Symbol-to-text refuses this symbol (kHostFail), as for a name the host cannot spell.
   void RefuseSymbolText(HostSymbol symbol) { unspellable_.insert(symbol); }
 
   const std::vector<int32_t>& SymbolTextLimits() const { return symbolLimits_; }

@@ -12,7 +12,7 @@ KxResult StageService::Describe(StageWindowDescription* out) {
   if (!out) return kHostInvalidArgument;
   void* handle = source_ ? source_() : nullptr;
   if (!handle) return kHostFail;
-  out->kind = kStageIsWindowHandle;
+  out->kind = kind_;
   out->unread = 0;
   out->handle = handle;
   return 0;

@@ -18,6 +18,9 @@ class StageService {
   int References() const { return object_.references; }
 
   void SetSource(std::function<void*()> source) { source_ = std::move(source); }
+  // The kind describe gives (kStageIsWindowHandle unless told), as a host whose stage is
+  // not a window would.
+  void DescribeKind(int32_t kind) { kind_ = kind; }
   int Describes() const { return describes_; }
 
   KxResult Describe(StageWindowDescription* out);
@@ -25,6 +28,7 @@ class StageService {
  private:
   HostObject<StageWindow> object_;
   std::function<void*()> source_;
+  int32_t kind_ = kStageIsWindowHandle;
   int describes_ = 0;
 };
 

@@ -14,6 +14,7 @@ class UtilitiesService {
   explicit UtilitiesService(Host* host);
 
   HostUtilities* HandOut() { return object_.HandOut(); }
+  const HostUtilities* Face() const { return &object_.face; }  // uncounted
   int References() const { return object_.references; }
 
   // Value to member reference gives `result` (non-zero) from now on.

@@ -76,7 +76,7 @@ bool ValueStore::ToText(const HostValue& value, std::string* out) const {
 }
 
 HostSymbol ValueStore::SymbolOf(const std::string& name) {
-  std::string key = Lowered(name);
+  const std::string key = distinguishSpellings_ ? name : Lowered(name);
   auto found = symbols_.find(key);
   if (found != symbols_.end()) return found->second;
   symbolNames_.push_back(name);

@@ -31,6 +31,9 @@ class ValueStore {
   // Symbols compare without regard to letter case, as script names do; the first
   // spelling seen is the one kept. Symbol 0 is never handed out.
   HostSymbol SymbolOf(const std::string& name);
+  // From now on each spelling is a symbol of its own, as a host whose names keep their
+  // case would have it: what compares names ignoring case is then the Xtra alone.
+  void DistinguishSpellings() { distinguishSpellings_ = true; }
   bool SymbolName(HostSymbol symbol, std::string* out) const;
 
   bool Equal(const HostValue& a, const HostValue& b) const;
@@ -40,7 +43,8 @@ class ValueStore {
   std::vector<double> floats_;
   std::vector<std::string> texts_;
   std::vector<std::string> symbolNames_;               // symbol n is symbolNames_[n - 1]
-  std::unordered_map<std::string, HostSymbol> symbols_; // by lowered name
+  std::unordered_map<std::string, HostSymbol> symbols_; // by lowered name (or as spelt)
+  bool distinguishSpellings_ = false;
 };
 
 // Copies text into a caller's buffer of `limit` bytes, terminating zero included; a text
