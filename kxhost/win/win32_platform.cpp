@@ -52,18 +52,11 @@ BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
 
 bool Win32Platform::LoadModule(const std::string& path, ModuleExports* entry,
                                std::string* error) {
-  HMODULE module = nullptr;
-  if (!LoadModuleExports(path, entry, &module, error)) return false;
-  modules_.push_back(module);
-  return true;
-}
-
-bool Win32Platform::PumpUntil(HANDLE handle, DWORD milliseconds) {
-  return PumpMessagesUntil(handle, milliseconds);
+  return modules_.LoadModule(path, entry, error);
 }
 
 void Win32Platform::Wait(int milliseconds) {
-  PumpUntil(nullptr, milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+  PumpMessagesUntil(nullptr, milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
 }
 
 bool Win32Platform::ShowStage(bool show, int width, int height, std::string* error) {
@@ -113,7 +106,7 @@ bool Win32Platform::WaitExit(const std::string& name, int milliseconds, int32_t*
     return false;
   }
   HANDLE process = found->second.process.get();
-  if (!PumpUntil(process, milliseconds > 0 ? milliseconds : 0)) {
+  if (!PumpMessagesUntil(process, milliseconds > 0 ? milliseconds : 0)) {
     *error = "process " + name + " is still running after " + std::to_string(milliseconds) + " ms";
     return false;
   }
@@ -143,7 +136,7 @@ bool Win32Platform::WaitWindow(const std::string& title, int milliseconds, std::
     EnumWindows(LookAtWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found) return true;
     if (GetTickCount() - start >= static_cast<DWORD>(milliseconds)) break;
-    PumpUntil(nullptr, 50);
+    PumpMessagesUntil(nullptr, 50);
   }
   *error = "no visible window titled with \"" + title + "\" after " + std::to_string(milliseconds) + " ms";
   return false;

@@ -60,6 +60,10 @@ struct TitleState {
 // The stand-in host and the objects its session holds: the claimed name lasts as long as
 // the session holds the Xtra's scripting object.
 struct XtraHost {
+  XtraHost() {
+    // A photo's member owns the captured frame it took: a global block.
+    host.Casts().SetMediaFreer([](void* block) { GlobalFree(block); });
+  }
   kxhost::Host host;
   kxhost::Win32HostPlatform platform;
   kxhost::Session session{host, platform};
