@@ -15,8 +15,29 @@ struct CastService::MemberObject {
   MemberReference reference;
 };
 
-CastService::CastService(Host* host) : host_(host) {
-  movieCasts_.Init(&kMovieCastsOps, host, "MovieCasts");
+CastService::CastService(Host* host) : host_(host) {}
+
+CastService::MovieCastsObject* CastService::CastsOf(int movie) {
+  for (auto& casts : movieCasts_)
+    if (casts->movie == movie) return casts.get();
+  auto casts = std::make_unique<MovieCastsObject>();
+  casts->object.Init(&kMovieCastsOps, host_, "MovieCasts");
+  casts->movie = movie;
+  casts->castRequests = 0;
+  movieCasts_.push_back(std::move(casts));
+  return movieCasts_.back().get();
+}
+
+int CastService::CastRequests(int movie) const {
+  for (const auto& casts : movieCasts_)
+    if (casts->movie == movie) return casts->castRequests;
+  return 0;
+}
+
+int CastService::MovieCastsReferences(int movie) const {
+  for (const auto& casts : movieCasts_)
+    if (casts->movie == movie) return casts->object.references;
+  return 0;
 }
 
 CastService::~CastService() {
@@ -24,7 +45,8 @@ CastService::~CastService() {
     if (slot.second.media && freer_) freer_(slot.second.media);
 }
 
-KxResult CastService::GetCast(int32_t number, HostCast** out) {
+KxResult CastService::GetCast(MovieCasts* movieCasts, int32_t number, HostCast** out) {
+  ++reinterpret_cast<MovieCastsObject*>(movieCasts)->castRequests;
   if (!out) return kHostInvalidArgument;
   if (refuseCasts_ != 0) return refuseCasts_;
   if (number < 1) return kHostInvalidArgument;
@@ -98,7 +120,8 @@ int CastService::MediaHeld() const {
 }
 
 int CastService::References() const {
-  int total = movieCasts_.references;
+  int total = 0;
+  for (const auto& casts : movieCasts_) total += casts->object.references;
   for (const auto& cast : casts_) total += cast->object.references;
   for (const auto& member : members_) total += member->object.references;
   return total;

@@ -1,6 +1,7 @@
 #pragma once
-// MovieCasts, HostCast and HostMember: the movie's casts and their members, one slot each,
-// holding a type and the media a member took.
+// MovieCasts, HostCast and HostMember: each movie's casts and their members, one slot each,
+// holding a type and the media a member took. Every movie has a MovieCasts of its own (the
+// one its query answers), counted apart; the slots are one store for all movies.
 //
 // Choices of this host: any cast number from 1 up exists and is empty until a member is
 // created in it. A member takes media only when it holds a "BITMAP" and the record's
@@ -50,24 +51,33 @@ class CastService {
   void RefuseCreate(KxResult result) { refuseCreate_ = result; }
 
   const std::vector<Created>& CreatedMembers() const { return created_; }
+  int CastRequests(int movie) const;           // get-cast requests on that movie's casts
+  int MovieCastsReferences(int movie) const;   // held on that movie's MovieCasts
   const MemberSlot* Find(int32_t cast, int32_t member) const;
   int MediaHeld() const;  // members holding media
   int References() const;  // held by the Xtras on MovieCasts, cast and member objects
 
-  MovieCasts* HandOutMovieCasts() { return movieCasts_.HandOut(); }
-  const MovieCasts* Face() const { return &movieCasts_.face; }  // uncounted
+  MovieCasts* HandOutMovieCasts(int movie) { return CastsOf(movie)->object.HandOut(); }
+  const MovieCasts* Face(int movie) { return &CastsOf(movie)->object.face; }  // uncounted
 
   // The entries.
-  KxResult GetCast(int32_t number, HostCast** out);
+  KxResult GetCast(MovieCasts* casts, int32_t number, HostCast** out);
   KxResult GetMember(const MemberReference* member, HostMember** out);
   KxResult CreateMember(HostCast* cast, int32_t member, HostSymbol type);
   KxResult SetMedia(HostMember* member, const MediaRecord* record);
 
  private:
+  struct MovieCastsObject {
+    HostObject<MovieCasts> object;
+    int movie;
+    int castRequests;
+  };
   struct CastObject;
   struct MemberObject;
+  MovieCastsObject* CastsOf(int movie);
+
   Host* host_;
-  HostObject<MovieCasts> movieCasts_;
+  std::vector<std::unique_ptr<MovieCastsObject>> movieCasts_;
   std::vector<std::unique_ptr<CastObject>> casts_;
   std::vector<std::unique_ptr<MemberObject>> members_;
   std::map<std::pair<int32_t, int32_t>, MemberSlot> slots_;

@@ -116,9 +116,17 @@ KxResult KX_CALL CurrentMovie(PlayerServices* self, HostMovie** out) {
 KxResult KX_CALL MovieStageWindow(HostMovie* self, StageWindow** out) {
   return HostOf(self).Movie().StageWindow(out);
 }
+// A movie's query answers its own casts.
+KxResult KX_CALL MovieQuery(HostMovie* self, const KxGuid* iid, void** out) {
+  Host& host = HostOf(self);
+  if (!iid || !out || *iid != kIidMovieCasts || host.Services().Withheld(*iid))
+    return host.Services().Query(iid, out);
+  *out = host.Casts().HandOutMovieCasts(host.Movie().MovieOf(self));
+  return 0;
+}
 template <size_t... Slot>
 constexpr HostMovieOps MovieOps(std::index_sequence<Slot...>) {
-  return HostMovieOps{KX_HOST_OBJECT_UNKNOWN(HostMovie),
+  return HostMovieOps{MovieQuery, ObjectAddRef<HostMovie>, ObjectRelease<HostMovie>,
                       {UnservedEntry<kMovie, 3 + Slot>()...}, MovieStageWindow};
 }
 KxResult KX_CALL DescribeStage(StageWindow* self, StageWindowDescription* out) {
@@ -136,7 +144,7 @@ KxResult KX_CALL MakeMediaRecord(HostUtilities* self, HostSymbol label, HostSymb
   return HostOf(self).Utilities().MakeMediaRecord(label, format, value1, value2, value3, out);
 }
 KxResult KX_CALL GetCast(MovieCasts* self, int32_t number, HostCast** out) {
-  return HostOf(self).Casts().GetCast(number, out);
+  return HostOf(self).Casts().GetCast(self, number, out);
 }
 KxResult KX_CALL GetMember(MovieCasts* self, const MemberReference* member, HostMember** out) {
   return HostOf(self).Casts().GetMember(member, out);

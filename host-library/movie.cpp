@@ -5,7 +5,26 @@
 
 namespace kxhost {
 
-MovieService::MovieService(Host* host) : host_(host) { object_.Init(&kMovieOps, host, "HostMovie"); }
+MovieService::MovieService(Host* host) : host_(host) { StartAnotherMovie(); }
+
+int MovieService::StartAnotherMovie() {
+  movies_.push_back(std::make_unique<HostObject<HostMovie>>());
+  movies_.back()->Init(&kMovieOps, host_, "HostMovie");
+  current_ = static_cast<int>(movies_.size()) - 1;
+  return current_;
+}
+
+int MovieService::MovieOf(const HostMovie* movie) const {
+  for (size_t i = 0; i < movies_.size(); ++i)
+    if (&movies_[i]->face == movie) return static_cast<int>(i);
+  return -1;
+}
+
+int MovieService::References() const {
+  int total = 0;
+  for (const auto& movie : movies_) total += movie->references;
+  return total;
+}
 
 KxResult MovieService::StageWindow(::StageWindow** out) {
   ++stageRequests_;

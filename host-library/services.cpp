@@ -11,16 +11,21 @@ ServicesService::ServicesService(Host* host) : host_(host) {
   object_.Init(&kServicesOps, host, "HostServices");
 }
 
+bool ServicesService::Withheld(const KxGuid& iid) const {
+  for (const KxGuid& withheld : withheld_)
+    if (withheld == iid) return true;
+  return false;
+}
+
 KxResult ServicesService::Query(const KxGuid* iid, void** out) {
   if (!out) return kHostInvalidArgument;
   *out = nullptr;
   if (!iid) return kHostInvalidArgument;
-  for (const KxGuid& withheld : withheld_)
-    if (withheld == *iid) return kHostNoInterface;
+  if (Withheld(*iid)) return kHostNoInterface;
   if (*iid == kIidHostValues) *out = host_->Values().HandOut();
   else if (*iid == kIidPlayerServices) *out = host_->Player().HandOut();
   else if (*iid == kIidHostUtilities) *out = host_->Utilities().HandOut();
-  else if (*iid == kIidMovieCasts) *out = host_->Casts().HandOutMovieCasts();
+  else if (*iid == kIidMovieCasts) *out = host_->Casts().HandOutMovieCasts(host_->Movie().Current());
   return *out ? 0 : kHostNoInterface;
 }
 

@@ -17,9 +17,11 @@ class ServicesService {
 
   // Queries for this interface give no interface (kHostNoInterface), from any host object.
   void Withhold(const KxGuid& iid) { withheld_.push_back(iid); }
+  bool Withheld(const KxGuid& iid) const;
   // Create instance gives `result` (non-zero) from now on and makes nothing.
   void RefuseInstances(KxResult result) { refuseInstances_ = result; }
 
+  // Every interface is one query away; MovieCasts are the current movie's.
   KxResult Query(const KxGuid* iid, void** out);
   KxResult CreateInstance(const KxGuid* classId, const KxGuid* iid, void** out);
 

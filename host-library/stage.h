@@ -18,8 +18,9 @@ class StageService {
   int References() const { return object_.references; }
 
   void SetSource(std::function<void*()> source) { source_ = std::move(source); }
-  // The kind describe gives (kStageIsWindowHandle unless told), as a host whose stage is
-  // not a window would.
+  // The kind describe gives from now on: kStageIsWindowHandle (the default) describes the
+  // source's window; any other kind carries no handle and asks the source for none, as a
+  // stage that is no Windows window.
   void DescribeKind(int32_t kind) { kind_ = kind; }
   int Describes() const { return describes_; }
 

@@ -172,6 +172,40 @@ TEST(StageWindow, DescribesTheStageAsAWindowHandle) {
   EXPECT_NE(s->ops->describe(s, &description), 0);
 }
 
+// The host can serve a stage of another kind (no Windows window) or refuse the request.
+TEST(StageWindow, ServesAnotherKindWithoutAHandleOrARefusal) {
+  Host host;
+  int made = 0;
+  host.Stage().SetSource([&] {
+    ++made;
+    return reinterpret_cast<void*>(0x5150);
+  });
+  HostMovie* movie = host.Movie().HandOut();
+  StageWindow* stage = nullptr;
+  host.Stage().DescribeKind(2);
+  ASSERT_EQ(movie->ops->stageWindow(movie, &stage), 0);
+  StageWindowDescription description = {0, 0xAAAA, reinterpret_cast<void*>(1)};
+  ASSERT_EQ(stage->ops->describe(stage, &description), 0);
+  EXPECT_EQ(description.kind, 2);
+  EXPECT_EQ(description.handle, nullptr);
+  EXPECT_EQ(made, 0) << "no stage window made for a stage that is none";
+  stage->ops->release(stage);
+
+  host.Stage().DescribeKind(kStageIsWindowHandle);
+  host.Movie().RefuseStage(kHostFail);
+  stage = nullptr;
+  EXPECT_EQ(movie->ops->stageWindow(movie, &stage), kHostFail);
+  EXPECT_EQ(stage, nullptr);
+  host.Movie().RefuseStage(0);
+  ASSERT_EQ(movie->ops->stageWindow(movie, &stage), 0);
+  ASSERT_EQ(stage->ops->describe(stage, &description), 0);
+  EXPECT_EQ(description.kind, 1);
+  EXPECT_EQ(description.handle, reinterpret_cast<void*>(0x5150));
+  stage->ops->release(stage);
+  movie->ops->release(movie);
+  EXPECT_EQ(host.Counts().hostReferences, 0);
+}
+
 TEST(RegistrationCache, KeepsTypedValuesByKeyUnderTheXtrasOwnDictionary) {
   Host host;
   Module* module = nullptr;

@@ -22,6 +22,20 @@ bool Stage(Interpreter& in, const Args& args) {
     return in.GetPlatform().ShowStage(false, 0, 0, &error) || in.Fail(error);
   if (args.size() == 2 && Lowered(args[1].text) == "destroy")
     return in.GetPlatform().DestroyStage(&error) || in.Fail(error);
+  // What the movie's stage-window request serves; the window itself is left as it is.
+  Host& host = in.GetHost();
+  if (args.size() == 2 && Lowered(args[1].text) == "refuse") {
+    host.Stage().DescribeKind(kStageIsWindowHandle);
+    host.Movie().RefuseStage(kHostFail);
+    return true;
+  }
+  if (args.size() == 3 && Lowered(args[1].text) == "kind") {
+    int32_t kind;
+    if (!in.Integer(args[2], &kind)) return false;
+    host.Stage().DescribeKind(kind);
+    host.Movie().RefuseStage(0);
+    return true;
+  }
   if (args.size() == 3) {
     if (!in.Integer(args[1], &width) || !in.Integer(args[2], &height)) return false;
   } else if (args.size() != 1) {
@@ -114,7 +128,8 @@ bool PrintResources(Interpreter& in, const Args&) {
 
 const Command kRows[] = {
     {"wait", "wait <milliseconds>", 1, 1, Wait, false},
-    {"stage", "stage [<width> <height>] | stage hide | stage destroy", 0, 2, Stage, false},
+    {"stage", "stage [<width> <height>] | stage hide | stage destroy | stage kind <n> | stage refuse",
+     0, 2, Stage, false},
     {"spawn", "spawn <process> <program> [arguments]", 2, kAnyCount, Spawn, false},
     {"waitexit", "waitexit <process> <milliseconds>", 2, 2, WaitExit, true},
     {"kill", "kill <process>", 1, 1, Kill, false},

@@ -101,7 +101,7 @@ TEST_F(SpriteFunctionsTest, ScreenShotFailuresGiveZeroAndKeepNothing) {
       {"no member reference", [](VideoHost& w, FakePlayer&) { w.host.Utilities().RefuseReferences(kRefused); }, false},
       {"no cast", [](VideoHost& w, FakePlayer&) { w.host.Casts().RefuseCasts(kRefused); }, false},
       {"no member", [](VideoHost& w, FakePlayer&) { w.host.Casts().RefuseMembers(kRefused); }, false},
-      {"no new member", [](VideoHost& w, FakePlayer&) { w.host.Casts().RefuseCreate(kRefused); }, false},
+      {"no new member", [](VideoHost& w, FakePlayer&) { w.host.Casts().RefuseCreate(kRefused); }, true},
       {"no image", [](VideoHost&, FakePlayer& p) { p.captureWorks = false; }, false},
       {"media refused", [](VideoHost& w, FakePlayer&) { w.host.Casts().RefuseMedia(1); }, true},
   };
@@ -123,6 +123,41 @@ TEST_F(SpriteFunctionsTest, ScreenShotFailuresGiveZeroAndKeepNothing) {
     EXPECT_EQ(player->state(), kx::Player::Paused) << c.what;
   }
   EXPECT_TRUE((world.host.Casts().MediaHeld() == 0));
+}
+
+// A capture that gives no image must not cost the slot its earlier picture: the member is
+// made only with the image in hand.
+TEST_F(SpriteFunctionsTest, AScreenShotWithoutAnImageKeepsTheSlotsEarlierPicture) {
+  OpenMedium();
+  player->SetWindowRect(0, 0, 32, 24);
+  ASSERT_EQ(Call(sprite, "ScreenShot", Ints({0, 7})), "1");
+  void* earlier = world.Image(7);
+  const size_t made = world.host.Casts().CreatedMembers().size();
+  player->captureWorks = false;
+  EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 7})), "0");
+  EXPECT_EQ(world.host.Casts().CreatedMembers().size(), made) << "no member made without an image";
+  EXPECT_EQ(world.Image(7), earlier);
+  EXPECT_TRUE(System().freedFrames.empty());
+  EXPECT_EQ(player->state(), kx::Player::Paused);
+}
+
+// The sprite was made while one movie was current and its file set while another is: the
+// screen shot goes to the casts of the movie that "FileName" took.
+TEST_F(SpriteFunctionsTest, ScreenShotLandsInTheCastsOfTheMovieThatFileNameTook) {
+  world.host.Movie().StartAnotherMovie();
+  OpenMedium();
+  player->SetWindowRect(0, 0, 32, 24);
+  EXPECT_EQ(world.host.Casts().MovieCastsReferences(0), 0)
+      << "the first movie's casts given back with it";
+  EXPECT_EQ(world.host.Casts().MovieCastsReferences(1), 1);
+  EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 4})), "1");
+  EXPECT_EQ(world.host.Casts().CastRequests(0), 0);
+  EXPECT_EQ(world.host.Casts().CastRequests(1), 1);
+  // A later file keeps the attached stage and so the movie and its casts.
+  const int movieRequests = world.host.Player().MovieRequests();
+  ASSERT_EQ(Write(sprite, "FileName", Text("b.mpg")), 0);
+  EXPECT_EQ(world.host.Player().MovieRequests(), movieRequests);
+  EXPECT_EQ(world.host.Casts().MovieCastsReferences(1), 1);
 }
 
 TEST_F(SpriteFunctionsTest, ScreenShotArgumentCountsAndAClosedPlayer) {
