@@ -28,12 +28,13 @@ struct MediaRecord {
   uint32_t word4;
 };
 
-// What a DrawContext says about itself. Kinds 1 to 3 are the ones a video sprite draws
-// in; the device context is never painted into.
+// What a DrawContext says about itself. The device context is never painted into.
 struct DrawingDescription {
-  int32_t kind;
+  int32_t kind;  // kDrawKindFirst to kDrawKindLast: the kinds a video sprite draws in
   void* deviceContext;
 };
+
+enum : int32_t { kDrawKindFirst = 1, kDrawKindLast = 3 };
 
 // The host's record of an event; the sprite reads only the code.
 struct EventRecord {

@@ -30,7 +30,7 @@ KxResult AttachStage(PlayerServices* playerServices, HostMovie** movie, MovieCas
   if (result != 0 || !stage) return result;
   StageWindowDescription description = {};  // an unwritten description is of kind 0
   stage->ops->describe(stage, &description);
-  if (description.kind == 1) player->AttachHost(description.handle);
+  if (description.kind == kStageIsWindowHandle) player->AttachHost(description.handle);
   stage->ops->release(stage);
   return 0;
 }
@@ -134,8 +134,8 @@ KxResult KX_CALL AssetNewSprite(InterfaceObject* self, InterfaceObject** out) {
   if (result != 0) return result;
   auto* sprite = static_cast<InterfaceObject*>(created);
   const auto* ops = static_cast<const SpriteOps*>(sprite->ops);
-  ops->Link(sprite, 1, self);
-  ops->Link(sprite, 2, AssetOf(self)->player);
+  ops->Link(sprite, kLinkAsset, self);
+  ops->Link(sprite, kLinkPlayer, AssetOf(self)->player);
   *out = sprite;
   return 0;
 }

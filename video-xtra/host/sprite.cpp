@@ -50,22 +50,19 @@ void KX_CALL DestroySprite(void* instance) {
 // A second link of kind 1 gives up the asset held before, so no reference is lost.
 KxResult KX_CALL SpriteLink(InterfaceObject* self, int32_t kind, void* pointer) {
   SpriteInstance* sprite = SpriteOf(self);
-  if (kind == 1) {
+  if (kind == kLinkAsset) {
     auto* asset = static_cast<InterfaceObject*>(pointer);
     if (asset) AssetTable(asset)->addRef(asset);
     if (sprite->asset) AssetTable(sprite->asset)->release(sprite->asset);
     sprite->asset = asset;
-  } else if (kind == 2) {
+  } else if (kind == kLinkPlayer) {
     sprite->player = static_cast<Player*>(pointer);
   }
   return 0;
 }
 
 KxResult KX_CALL SpriteGetCaps(InterfaceObject*, int32_t* out) {
-  out[0] = 0xE2;
-  out[1] = 2;
-  out[2] = 0;
-  out[3] = 1;
+  for (int i = 0; i < 4; ++i) out[i] = kVideoSpriteCaps[i];
   return 0;
 }
 

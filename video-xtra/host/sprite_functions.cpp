@@ -124,7 +124,7 @@ KxResult KX_CALL SpriteDraw(InterfaceObject* self, const HostRect* rect, uint32_
   if (!player || !player->visible()) return 0;
   DrawingDescription description = {};
   context->ops->describe(context, &description);
-  if (description.kind < 1 || description.kind > 3) return 0;
+  if (description.kind < kDrawKindFirst || description.kind > kDrawKindLast) return 0;
   player->SetWindowRect(rect->left, rect->top, rect->right, rect->bottom);
   return 0;
 }
@@ -135,23 +135,14 @@ KxResult KX_CALL SpriteHandleEvent(InterfaceObject* self, const EventRecord* eve
   WriteDebugLine(kEventLine);
   YieldTimeSlice();
   int32_t flag = 0;
-  switch (event->code) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-    case 23: case 24: case 25:
-      WriteDebugLine(kMouseEventLine);
-      break;
-    case 13:  // the host's idle event: the moment the end of the medium is noticed
-      if (player && player->state() != Player::Uninitialized) player->PollEvents();
-      break;
-    case 14:
-      flag = 1;
-      break;
-    case 15:
-    case 17:
-      if (player) player->Close();
-      break;
-    default:
-      break;
+  if (IsMouseEvent(event->code)) {
+    WriteDebugLine(kMouseEventLine);
+  } else if (event->code == kEventIdle) {  // the moment the end of the medium is noticed
+    if (player && player->state() != Player::Uninitialized) player->PollEvents();
+  } else if (event->code == kEventClaimed) {
+    flag = 1;
+  } else if (event->code == kEventCloseMedia || event->code == kEventCloseMediaAlso) {
+    if (player) player->Close();
   }
   *handled = flag;
   return 0;

@@ -182,7 +182,7 @@ TEST_F(AssetTest, DefaultRectAndTheFixedResultsOfUnnamedEntries) {
             (std::vector<int32_t>{-16, -16, 16, 16}));
 
   const kx::AssetOps& ops = AssetTable(asset);
-  EXPECT_EQ(ops.entry5(asset, 1, 2, 3, 4), kx::kAssetEntry5Result);
+  EXPECT_EQ(ops.entry5(asset, 1, 2, 3, 4), kErrAssetDeclines);
   for (kx::UnreadOne entry : {ops.entry6, ops.entry9, ops.entry10, ops.entry11, ops.entry13,
                               ops.entry14, ops.entry15, ops.entry16, ops.entry18, ops.entry19,
                               ops.entry21})
@@ -191,7 +191,7 @@ TEST_F(AssetTest, DefaultRectAndTheFixedResultsOfUnnamedEntries) {
   for (kx::UnreadNone entry : {ops.entry12, ops.entry17, ops.entry22, ops.entry24})
     EXPECT_EQ(entry(asset), 0);
   for (kx::UnreadTwo entry : {ops.entry25, ops.entry26, ops.entry27, ops.entry28})
-    EXPECT_EQ(entry(asset, 0, 0), kx::kAssetEntries25To28Result);
+    EXPECT_EQ(entry(asset, 0, 0), kErrAssetHasNoSuchData);
   EXPECT_TRUE(player->log.empty());
 }
 

@@ -207,7 +207,7 @@ TEST_F(SpriteTest, LinkGetCapsAndTheFixedEntries) {
 TEST_F(SpriteTest, LinkingAnotherAssetGivesUpTheFirst) {
   kx::InterfaceObject* other = world.NewAsset();
   ASSERT_NE(other, nullptr);
-  EXPECT_EQ(SpriteTable(sprite).Link(sprite, 1, other), 0);
+  EXPECT_EQ(SpriteTable(sprite).Link(sprite, kLinkAsset, other), 0);
   EXPECT_EQ(asset->referenceCount, 1);
   EXPECT_EQ(other->referenceCount, 2);
   VideoHost::Release(other);  // the sprite still holds it, until the end of the test
@@ -267,10 +267,10 @@ TEST(UnlinkedSprite, WorksWithoutAPlayer) {
   kxhost::LentDrawContext drawing(&world.host, 1);
   EXPECT_EQ(ops.Draw(sprite, &rect, 0, drawing.Face()), 0);
   int32_t handled = 9;
-  for (int32_t code : {13, 14, 15, 17}) {
+  for (int32_t code : {kEventIdle, kEventClaimed, kEventCloseMedia, kEventCloseMediaAlso}) {
     EventRecord event = {code};
     EXPECT_EQ(ops.HandleEvent(sprite, &event, 0, &handled), 0);
-    EXPECT_EQ(handled, code == 14 ? 1 : 0);
+    EXPECT_EQ(handled, code == kEventClaimed ? 1 : 0);
   }
   VideoHost::Release(sprite);
   EXPECT_EQ(world.HostReferences(), 0);
