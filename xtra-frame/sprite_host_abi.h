@@ -51,10 +51,6 @@ enum : int32_t {
   kEventMouseMoreFirst = 23, // 23 to 25: more of the mouse over the sprite
   kEventMouseMoreLast = 25,
 };
-constexpr bool IsMouseEvent(int32_t code) {
-  return (code >= kEventMouseFirst && code <= kEventMouseLast) ||
-         (code >= kEventMouseMoreFirst && code <= kEventMouseMoreLast);
-}
 
 // A rectangle as the host gives it: top, left, bottom, right.
 struct HostRect {

@@ -129,21 +129,47 @@ KxResult KX_CALL SpriteDraw(InterfaceObject* self, const HostRect* rect, uint32_
   return 0;
 }
 
+namespace {
+
+// What the sprite does with an event it answers; the result is the handled flag.
+int32_t MouseOver(Player*) {
+  WriteDebugLine(kMouseEventLine);
+  return 0;
+}
+int32_t NoticeTheEnd(Player* player) {
+  if (player && player->state() != Player::Uninitialized) player->PollEvents();
+  return 0;
+}
+int32_t Claim(Player*) { return 1; }
+int32_t CloseMedia(Player* player) {
+  if (player) player->Close();
+  return 0;
+}
+
+// The codes the sprite answers, each range with what it does; any other code it ignores.
+struct EventRow {
+  int32_t first, last;
+  int32_t (*handle)(Player* player);  // the player may be null: a sprite not linked yet
+};
+const EventRow kEvents[] = {
+    {kEventMouseFirst, kEventMouseLast, MouseOver},
+    {kEventIdle, kEventIdle, NoticeTheEnd},
+    {kEventClaimed, kEventClaimed, Claim},
+    {kEventCloseMedia, kEventCloseMedia, CloseMedia},
+    {kEventCloseMediaAlso, kEventCloseMediaAlso, CloseMedia},
+    {kEventMouseMoreFirst, kEventMouseMoreLast, MouseOver},
+};
+
+}  // namespace
+
 KxResult KX_CALL SpriteHandleEvent(InterfaceObject* self, const EventRecord* event, uint32_t,
                                    int32_t* handled) {
   Player* player = SpriteOf(self)->player;
   WriteDebugLine(kEventLine);
   YieldTimeSlice();
   int32_t flag = 0;
-  if (IsMouseEvent(event->code)) {
-    WriteDebugLine(kMouseEventLine);
-  } else if (event->code == kEventIdle) {  // the moment the end of the medium is noticed
-    if (player && player->state() != Player::Uninitialized) player->PollEvents();
-  } else if (event->code == kEventClaimed) {
-    flag = 1;
-  } else if (event->code == kEventCloseMedia || event->code == kEventCloseMediaAlso) {
-    if (player) player->Close();
-  }
+  for (const EventRow& row : kEvents)
+    if (event->code >= row.first && event->code <= row.last) flag = row.handle(player);
   *handled = flag;
   return 0;
 }
