@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "host_calls.h"
+#include "properties.h"
 #include "kxvideo.h"
 
 namespace kx {
@@ -83,42 +84,22 @@ void KX_CALL DestroyAsset(void* instance) {
 KxResult KX_CALL AssetGetProperty(InterfaceObject* self, HostSymbol name, HostValue* out) {
   AssetInstance* asset = AssetOf(self);
   HostValues* values = asset->values;
-  const NameRow<Property>* row = nullptr;
+  const PropertyRow* row = nullptr;
   KxResult result = LookUpName(values, name, kAssetProperties, &row);
   if (result != 0) return result;
-  PropertyReading reading;
-  if (!row || !ReadProperty(row->id, *asset->player, &reading)) return kErrUnknownProperty;
-  return MakeValue(values, reading, out);
+  if (!row || !row->read) return kErrUnknownProperty;
+  return MakeValue(values, row->read(*asset->player), out);
 }
 
 KxResult KX_CALL AssetSetProperty(InterfaceObject* self, HostSymbol name, const HostValue* value) {
   AssetInstance* asset = AssetOf(self);
   HostValues* values = asset->values;
-  const NameRow<Property>* row = nullptr;
+  const PropertyRow* row = nullptr;
   KxResult result = LookUpName(values, name, kAssetProperties, &row);
   if (result != 0) return result;
-  if (!row) return kErrUnknownProperty;
-  Player& player = *asset->player;
-  int32_t integer = 0;
-  switch (row->id) {
-    case Property::WantEvent:
-    case Property::PausedAtStart:
-    case Property::Loop:
-      if (values->ops->valueToInteger(values, value, &integer) != 0) return kErrNotInteger;
-      // The asset keeps "WantEvent" as 1 or 0, where the sprite keeps what it is given.
-      if (row->id == Property::WantEvent)
-        player.SetWantEvent(integer != 0);
-      else
-        SetIntegerProperty(row->id, integer, player);
-      return 0;
-    case Property::Controller:
-    case Property::DirectToStage:
-      return values->ops->valueToInteger(values, value, &integer);
-    case Property::FileName:
-      return SetFileName(values, asset->playerServices, &asset->movie, nullptr, &player, value);
-    default:
-      return kErrUnknownProperty;  // read only
-  }
+  if (!row || !row->set) return kErrUnknownProperty;
+  PropertyTarget target = {values, *asset->player, asset->playerServices, &asset->movie, nullptr};
+  return row->set(target, value);
 }
 
 KxResult KX_CALL AssetDefaultRect(InterfaceObject*, HostRect* out) {
