@@ -109,9 +109,7 @@ KxResult SetFileNameValue(PropertyTarget& target, const HostValue* value) {
                      &target.player, value);
 }
 
-}  // namespace
-
-const PropertyRow kAssetProperties[11] = {
+const PropertyRow kAssetRows[] = {
     {"WantEvent", ReadWantEvent, SetInteger<ApplyWantEventFlag>},
     {"FileName", ReadFileName, SetFileNameValue},
     {"FrameRate", ReadFrameRate, nullptr},
@@ -125,7 +123,7 @@ const PropertyRow kAssetProperties[11] = {
     {"DirectToStage", ReadTrue, CheckInteger},
 };
 
-const PropertyRow kSpriteProperties[20] = {
+const PropertyRow kSpriteRows[] = {
     {"FileName", ReadFileName, SetFileNameValue},
     {"State", ReadState, nullptr},
     {"MovieRate", ReadMovieRate, SetMovieRateValue},
@@ -147,5 +145,16 @@ const PropertyRow kSpriteProperties[20] = {
     {"DirectToStage", ReadTrue, CheckInteger},
     {"WantEvent", ReadWantEvent, SetWantEventAsGiven},
 };
+
+}  // namespace
+
+const PropertyTable kAssetProperties = {kAssetRows, sizeof kAssetRows / sizeof kAssetRows[0]};
+const PropertyTable kSpriteProperties = {kSpriteRows, sizeof kSpriteRows / sizeof kSpriteRows[0]};
+
+const PropertyRow* FindName(const PropertyTable& table, const char* text) {
+  for (size_t i = 0; i < table.count; ++i)
+    if (SameName(table.rows[i].text, text)) return &table.rows[i];
+  return nullptr;
+}
 
 }  // namespace kx

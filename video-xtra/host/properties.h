@@ -28,7 +28,14 @@ struct PropertyRow {
   KxResult (*set)(PropertyTarget& target, const HostValue* value);
 };
 
-extern const PropertyRow kAssetProperties[11];
-extern const PropertyRow kSpriteProperties[20];
+struct PropertyTable {
+  const PropertyRow* rows;
+  size_t count;
+};
+extern const PropertyTable kAssetProperties;
+extern const PropertyTable kSpriteProperties;
+
+// The row whose name is `text` (as SameName compares); null for none.
+const PropertyRow* FindName(const PropertyTable& table, const char* text);
 
 }  // namespace kx
