@@ -105,11 +105,13 @@ int main(int argc, char** argv) {
   for (const auto& c : cases) {
     const Outcome o = RunChild(c.name);
     // Text-mode output may end its lines with \r\n.
-    std::string out;
+    std::string out, shown;
     for (char ch : o.out)
       if (ch != '\r') out += ch;
+    for (char ch : out) shown += ch == '\n' ? std::string("\\n") : std::string(1, ch);
     const bool ok = o.status == c.status && out == c.out;
-    std::printf("%s %-8s exit %lu, printed \"%s\"\n", ok ? "ok  " : "FAIL", c.name, o.status, out.c_str());
+    std::printf("%s %-8s exit %lu, printed \"%s\"\n", ok ? "ok  " : "FAIL", c.name, o.status,
+                shown.c_str());
     failures += !ok;
   }
   return failures ? 1 : 0;
