@@ -224,7 +224,9 @@ bool ScaleBilinear24Plain(const uint8_t* source, int32_t sourceWidth, int32_t so
   // once and kept while destination rows still sample it (two slots: near and far).
   uint8_t* slot[2] = {rows.data(), rows.data() + 3 * static_cast<size_t>(destWidth)};
   int64_t slotRow[2] = {-1, -1};
-  auto blended = [&](int64_t row) -> const uint8_t* {
+  // Inlined into the row loop, as the compiler did by itself while the tables were
+  // std::vectors: called twice a row, it costs about 7% of a reduction as a call.
+  auto blended = [&](int64_t row) __attribute__((always_inline)) -> const uint8_t* {
     for (int s = 0; s < 2; ++s)
       if (slotRow[s] == row) return slot[s];
     // Replace the slot holding the lower row: rows only move forward.

@@ -14,25 +14,17 @@ class ScratchVector {
  public:
   // Room for `count` elements, the vector left empty. False (and no room) when the
   // allocation fails.
-  bool Reserve(size_t count) {
-    size_ = 0;
-    capacity_ = 0;
-    data_.reset(new (std::nothrow) T[count ? count : 1]);
-    if (!data_) return false;
-    capacity_ = count;
-    return true;
-  }
+  bool Reserve(size_t count) { return Allocate(count, false); }
   // `count` value-initialised elements (zeros), as std::vector::resize gives.
   bool Resize(size_t count) {
-    if (!Reserve(count)) return false;
-    for (size_t k = 0; k < count; ++k) data_[k] = T();
+    if (!Allocate(count, true)) return false;
     size_ = count;
     return true;
   }
 
   // Within the reserved room only.
   void push_back(const T& value) { data_[size_++] = value; }
-  T& emplace_back() { return data_[size_++] = T(); }
+  T& emplace_back() { return *new (&data_[size_++]) T(); }  // value-initialised in place
   T& back() { return data_[size_ - 1]; }
 
   size_t size() const { return size_; }
@@ -47,6 +39,15 @@ class ScratchVector {
   const T* end() const { return data_.get() + size_; }
 
  private:
+  bool Allocate(size_t count, bool zeroed) {
+    size_ = capacity_ = 0;
+    const size_t room = count ? count : 1;
+    data_.reset(zeroed ? new (std::nothrow) T[room]() : new (std::nothrow) T[room]);
+    if (!data_) return false;
+    capacity_ = count;
+    return true;
+  }
+
   std::unique_ptr<T[]> data_;
   size_t size_ = 0, capacity_ = 0;
 };
