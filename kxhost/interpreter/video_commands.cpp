@@ -50,7 +50,7 @@ bool SetBounds(Interpreter& in, const Args& args) {
 
 bool Draw(Interpreter& in, const Args& args) {
   HostRect rect;
-  int32_t kind = 1;
+  int32_t kind = kDrawKindFirst;  // a kind a video sprite draws in
   if (!Rect(in, args, 2, &rect) || (args.size() == 7 && !in.Integer(args[6], &kind))) return false;
   return in.Take(in.GetSession().Draw(args[1].text, rect, kind));
 }
