@@ -65,6 +65,9 @@ struct KeyValuePlace {
 };
 std::optional<KeyValuePlace> FindKeyValue(std::string_view text, std::string_view key);
 
+// The section test of LoadSettings: "[vernambrique]" anywhere in `text`, A-Z folded.
+bool ContainsSectionHeader(std::string_view text);
+
 // What the lookups see of a file: its bytes up to the first NUL (a UTF-16 file ends after
 // its first byte).
 std::string_view SettingsText(std::string_view fileContent);
@@ -83,6 +86,8 @@ struct SettingsOutcome {
 
 // Fills `settings` from autorun.inf in the launcher's directory. On failure `message`
 // holds the message to show (or nothing, for a required key whose value is literally "!").
+// A file too large to read into memory (std::bad_alloc) gives the message of a file that
+// cannot be read.
 SettingsOutcome LoadSettings(std::string_view commandLine, const FileReader& readFile,
                              LauncherSettings& settings);
 

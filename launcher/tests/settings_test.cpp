@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 
 #include "resource.h"
 
@@ -154,6 +155,22 @@ TEST(LoadSettings, FailuresGiveTheirMessage) {
   EXPECT_FALSE(outcome.loaded);
   EXPECT_EQ(outcome.message, (LauncherMessage{IDS_INF_NOT_FOUND, "", Shape::Plain}));
   EXPECT_EQ(ComposeMessage(outcome.message, "Autorun.inf non trouv\xE9."), "Autorun.inf non trouv\xE9.");
+}
+
+// Memory that runs out while the file is read (a file of hundreds of megabytes in a 32-bit
+// process) gives the message of a file that cannot be read, and no settings are left over.
+TEST(LoadSettings, FileTooLargeForMemoryGivesTheNotFoundMessage) {
+  const FileReader runsOut = [](const std::string&, std::string& content) -> bool {
+    content = "[vernambrique]\r\nprogram=T.exe";
+    throw std::bad_alloc();
+  };
+  LauncherSettings s;
+  s.program = "left over";
+  const SettingsOutcome outcome = LoadSettings("D:\\Autorun.exe", runsOut, s);
+  EXPECT_FALSE(outcome.loaded);
+  EXPECT_EQ(outcome.message, (LauncherMessage{IDS_INF_NOT_FOUND, "", Shape::Plain}));
+  EXPECT_EQ(s.launcherDirectory, "D:\\");
+  EXPECT_EQ(s.program, "");
 }
 
 TEST(LoadSettings, SectionTestIsAPresenceTestAnywhere) {

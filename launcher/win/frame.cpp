@@ -61,8 +61,11 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
 }
 
 bool FindFile(const std::string& path) {
-  WIN32_FIND_DATAA data;
-  return static_cast<bool>(win::UniqueFind(FindFirstFileA(path.c_str(), &data)));
+  // The name is taken as it stands: "*" and "?" would make a file search match any program
+  // of the folder, and a folder of that name is no program to start.
+  if (path.find_first_of("*?") != std::string::npos) return false;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace kx

@@ -23,7 +23,7 @@ void ShowMessage(HWND owner, const std::string& text, UINT icon);
 // for up to two seconds first.
 bool ReadWholeFile(const std::string& path, std::string& content);
 
-// True when a directory entry of that name exists.
+// True when a file of exactly that name exists: no wildcards, and not a folder.
 bool FindFile(const std::string& path);
 
 }  // namespace kx
