@@ -283,6 +283,10 @@ TEST_F(LauncherDisc, RegistryStatesGiveTheActionLabel) {
       {"path of 300 bytes, default value", true, {{"path", tooLong}, {"", installed.path()}}, REG_SZ,
        "Lancer"},
       {"path of 300 bytes alone", true, {{"path", tooLong}}, REG_SZ, "Installer"},
+      // 255 characters and the NUL fill the 256-byte buffer; one more does not fit.
+      {"path of 255 characters", true, {{"path", std::string(255, 'x')}}, REG_SZ, "R\xE9installer"},
+      {"path of 256 characters, default value", true,
+       {{"path", std::string(256, 'x')}, {"", installed.path()}}, REG_SZ, "Lancer"},
       {"binary data", true, {{"path", installed.path()}}, REG_BINARY, "Lancer"},
       // Expanded with the launcher's environment, which it has from this test.
       {"REG_EXPAND_SZ path", true, {{"path", "%KX_TEST_INSTALLED%"}}, REG_EXPAND_SZ, "Lancer"},
