@@ -333,6 +333,66 @@ TEST_F(CheckerAgainstLauncher, SamePictureAndFolderOutcomeAsTheLauncher) {
   }
 }
 
+// Pictures whose pixel rows run past the file make Wine's LoadImageA read past its mapping:
+// the launcher dies with an access violation before any window, as the checker predicts.
+// Wine's debugger is told not to show its crash dialog for the time of the test.
+TEST_F(CheckerAgainstLauncher, PictureThatCrashesTheLauncherUnderWine) {
+  // Set back when the test ends, however it ends.
+  struct QuietDebugger {
+    HKEY key = nullptr;
+    DWORD shown = 1;
+    bool hadValue = false;
+    QuietDebugger() {
+      if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineDbg", 0, nullptr, 0,
+                          KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+      DWORD size = sizeof shown;
+      hadValue = RegQueryValueExA(key, "ShowCrashDialog", nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(&shown), &size) == ERROR_SUCCESS;
+      const DWORD hide = 0;
+      RegSetValueExA(key, "ShowCrashDialog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&hide),
+                     sizeof hide);
+    }
+    ~QuietDebugger() {
+      if (!key) return;
+      if (hadValue)
+        RegSetValueExA(key, "ShowCrashDialog", 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&shown), sizeof shown);
+      else
+        RegDeleteValueA(key, "ShowCrashDialog");
+      RegCloseKey(key);
+    }
+  } quiet;
+  ASSERT_NE(quiet.key, nullptr);
+  const struct { const char* name; std::string picture; } cases[] = {
+      {"1-bit header alone", Picture(320, 240, 1).substr(0, 54 + 8)},
+      {"32-bit, a quarter of the pixels", Picture(320, 240, 32).substr(0, 54 + 320 * 60 * 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A folder of its own: Wine's debugger may still hold the last one's launcher a moment.
+    TempFolder crashing;
+    ASSERT_TRUE(WriteBytes(crashing / "autorun.inf",
+                           Inf({"program=Title.exe", "regkey=" + Installed("crash"),
+                                "mutex=KX_CHECKER_crash"})));
+    ASSERT_TRUE(WriteBytes(crashing / "Autorun.bmp", c.picture));
+    FileSystemDisc folder(crashing.path());
+    CheckOptions options;
+    options.launcherDirectory = crashing.path() + "\\";
+    const DiscReport report = CheckDisc(folder, options);
+    ASSERT_TRUE(report.dialog);
+    EXPECT_TRUE(report.dialog->pictureCrashes);
+    EXPECT_EQ(report.ExitStatus(), 2);
+    ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (crashing / "Autorun.exe").c_str(), FALSE));
+    LauncherProcess launcher(crashing / "Autorun.exe", elsewhere.path());
+    ASSERT_TRUE(launcher.started());
+    EXPECT_EQ(std::uint32_t(launcher.WaitExit(30000)), std::uint32_t(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_FALSE(launcher.sawVisibleWindow());
+    std::printf("checker-table: %s | crashes (exit 0x%08lX) | status %d bitmap-crashes\n", c.name,
+                static_cast<unsigned long>(EXCEPTION_ACCESS_VIOLATION), report.ExitStatus());
+  }
+}
+
 // Both ask the registry: a recorded directory with the program, and one without it.
 TEST_F(CheckerAgainstLauncher, SameInstallationState) {
   const struct { const char* name; bool programThere; InstallState state; } cases[] = {
