@@ -579,6 +579,11 @@ class Checker {
           Quote(s.program) +
               " is nowhere on the disc: the launcher starts it from the installation "
               "directory, so the installer must put it there");
+    if (s.program.find_first_of("*?") != std::string::npos)
+      Add(Severity::Error, line, "program-wildcard",
+          "'program' holds '*' or '?', which no file name holds: the launcher looks for "
+          "exactly that file, never finds the title installed and always offers " +
+              Quote(s.reinstall) + " once a directory is recorded; give the .exe's name");
     if (LowerAscii(s.program).find(".exe") == std::string::npos)
       Add(Severity::Warning, line, "program-not-exe",
           "'program' names no .exe: the launcher looks for a window titled " +
