@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
+#include <utility>
 
 #include "../resource.h"
 #include "text.h"
@@ -126,24 +126,19 @@ SettingsOutcome AssembleSettings(std::string_view fileContent, LauncherSettings&
     outcome.message = {IDS_NO_SECTION, {}, LauncherMessage::Shape::Plain};
     return outcome;
   }
-  // Required keys first, in this order: it decides which message a user sees.
-  s.program = ReadKey(text, "program", kRequired, &outcome.message);
-  if (s.program == kRequired) return outcome;
-  s.regkey = ReadKey(text, "regkey", kRequired, &outcome.message);
-  if (s.regkey == kRequired) return outcome;
-  s.caption = ReadKey(text, "caption", "");
-  s.quit = ReadKey(text, "quit", "Quitter");
-  s.launch = ReadKey(text, "launch", "Lancer");
-  s.install = ReadKey(text, "install", "Installer");
-  s.reinstall = ReadKey(text, "reinstall", "R\xE9installer");
-  s.installexe = s.launcherDirectory + ReadKey(text, "installexe", "Setup.exe");
-  s.bitmap = s.launcherDirectory + ReadKey(text, "bitmap", "Autorun.bmp");
-  s.mutex = ReadKey(text, "mutex", "");
-  if (s.mutex.empty()) s.mutex = "KX_AUTORUN_MUTEX";
-  s.topquit = LeadingInteger(ReadKey(text, "topquit", "0"));
-  s.leftquit = LeadingInteger(ReadKey(text, "leftquit", "0"));
-  s.toplaunch = LeadingInteger(ReadKey(text, "toplaunch", "0"));
-  s.leftlaunch = LeadingInteger(ReadKey(text, "leftlaunch", "0"));
+  for (const SettingsKey& k : kSettingsKeys) {
+    std::string value = k.fallback ? ReadKey(text, k.name, k.fallback)
+                                   : ReadKey(text, k.name, kRequired, &outcome.message);
+    if (k.number) {
+      s.*k.number = LeadingInteger(value);
+    } else if (!k.fallback && value == kRequired) {
+      s.*k.text = std::move(value);  // left as read: it tells how far the reading got
+      return outcome;
+    } else {
+      s.*k.text = k.path ? s.launcherDirectory + value : std::move(value);
+    }
+  }
+  if (s.mutex.empty()) s.mutex = kDefaultMutex;
   outcome.loaded = true;
   return outcome;
 }
@@ -151,21 +146,16 @@ SettingsOutcome AssembleSettings(std::string_view fileContent, LauncherSettings&
 SettingsOutcome LoadSettings(std::string_view commandLine, const FileReader& readFile,
                              LauncherSettings& settings) {
   settings.launcherDirectory = LauncherDirectory(commandLine);
-  SettingsOutcome cannotRead;
-  cannotRead.message = {IDS_INF_NOT_FOUND, {}, LauncherMessage::Shape::Plain};
-  try {
-    std::string content;
-    // A read error after opening is reported like a file that cannot be opened.
-    if (!readFile(settings.launcherDirectory + "autorun.inf", content)) return cannotRead;
-    return AssembleSettings(content, settings);
-  } catch (const std::bad_alloc&) {
-    // A file too large for this process's memory (or a value too large to hold) is one
-    // the launcher cannot read: the same message, rather than the abort handler.
-    LauncherSettings none;
-    none.launcherDirectory = settings.launcherDirectory;
-    settings = std::move(none);
-    return cannotRead;
+  std::string content;
+  // A read error after opening, or a file larger than the launcher reads, is reported like
+  // a file that cannot be opened.
+  if (!readFile(settings.launcherDirectory + "autorun.inf", content) ||
+      content.size() > kSettingsFileLimit) {
+    SettingsOutcome outcome;
+    outcome.message = {IDS_INF_NOT_FOUND, {}, LauncherMessage::Shape::Plain};
+    return outcome;
   }
+  return AssembleSettings(content, settings);
 }
 
 }  // namespace kx

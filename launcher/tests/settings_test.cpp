@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <new>
 
 #include "resource.h"
 
@@ -157,20 +156,20 @@ TEST(LoadSettings, FailuresGiveTheirMessage) {
   EXPECT_EQ(ComposeMessage(outcome.message, "Autorun.inf non trouv\xE9."), "Autorun.inf non trouv\xE9.");
 }
 
-// Memory that runs out while the file is read (a file of hundreds of megabytes in a 32-bit
-// process) gives the message of a file that cannot be read, and no settings are left over.
-TEST(LoadSettings, FileTooLargeForMemoryGivesTheNotFoundMessage) {
-  const FileReader runsOut = [](const std::string&, std::string& content) -> bool {
-    content = "[vernambrique]\r\nprogram=T.exe";
-    throw std::bad_alloc();
-  };
+// A settings file up to the limit is read; one byte more and it counts as unreadable,
+// whatever it holds.
+TEST(LoadSettings, FileLargerThanTheLimitGivesTheNotFoundMessage) {
+  std::string atLimit = "[vernambrique]\r\nprogram=T.exe\r\nregkey=K\r\n";
+  atLimit.resize(kSettingsFileLimit, ';');
   LauncherSettings s;
-  s.program = "left over";
-  const SettingsOutcome outcome = LoadSettings("D:\\Autorun.exe", runsOut, s);
+  EXPECT_TRUE(LoadFrom(atLimit, s).loaded);
+  EXPECT_EQ(s.program, "T.exe");
+
+  LauncherSettings t;
+  const SettingsOutcome outcome = LoadFrom(atLimit + ";", t);
   EXPECT_FALSE(outcome.loaded);
   EXPECT_EQ(outcome.message, (LauncherMessage{IDS_INF_NOT_FOUND, "", Shape::Plain}));
-  EXPECT_EQ(s.launcherDirectory, "D:\\");
-  EXPECT_EQ(s.program, "");
+  EXPECT_EQ(t.program, "");
 }
 
 TEST(LoadSettings, SectionTestIsAPresenceTestAnywhere) {

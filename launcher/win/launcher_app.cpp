@@ -47,7 +47,12 @@ std::string ExpandedPath(const std::string& recorded) {
 }  // namespace
 
 bool LauncherApp::LoadSettings() {
-  const SettingsOutcome outcome = kx::LoadSettings(GetCommandLineA(), &ReadWholeFile, settings);
+  const SettingsOutcome outcome = kx::LoadSettings(
+      GetCommandLineA(),
+      [](const std::string& path, std::string& content) {
+        return ReadWholeFile(path, content, kSettingsFileLimit);
+      },
+      settings);
   if (!outcome.loaded && outcome.message.stringId != 0) {
     ShowMessage(nullptr, ComposeMessage(outcome.message, LoadResourceString(outcome.message.stringId)),
                 MB_ICONERROR);

@@ -358,20 +358,21 @@ TEST_F(LauncherFaults, SettingsFileThatCannotBeReadEndsWithTheError) {
   }
 }
 
-// A settings file as large as a 32-bit process's memory allows, or larger: the launcher
-// either reads it or says it cannot, and never ends in the abort handler.
-TEST_F(LauncherFaults, SettingsFileTooLargeForMemory) {
+// Settings files at and past the size the launcher reads (kSettingsFileLimit): up to it the
+// launcher reads them, past it they count as unreadable; never the end of the process for
+// want of memory (a file of 550 MB once ended the launcher in its abort handler).
+TEST_F(LauncherFaults, SettingsFileLargerThanTheLauncherReads) {
   const std::string cannotRead = Then(Error("Autorun.inf " + std::string(kNotFound)), Exit(1));
-  const std::string dialog = Then(DialogOf(320, 240, "Installer"), Exit(0));
   const struct {
     const char* name;
     unsigned long long bytes;
     bool sparse;  // a hole of NULs after the keys (only its size matters), else text throughout
-    std::vector<std::string> allowed;
+    std::string expected;
   } cases[] = {
-      // Read whole, it leaves no room for a second copy of itself.
-      {"550 MB of text", 550ull << 20, false, {dialog, cannotRead}},
-      {"3 GB", 3ull << 30, true, {cannotRead}},
+      {"the limit exactly", kSettingsFileLimit, true, Then(DialogOf(320, 240, "Installer"), Exit(0))},
+      {"one byte past the limit", kSettingsFileLimit + 1ull, true, cannotRead},
+      {"550 MB of text", 550ull << 20, false, cannotRead},
+      {"3 GB", 3ull << 30, true, cannotRead},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,7 +381,6 @@ TEST_F(LauncherFaults, SettingsFileTooLargeForMemory) {
       win::UniqueHandle file(CreateFileA((disc / "autorun.inf").c_str(), GENERIC_WRITE, 0, nullptr,
                                          OPEN_EXISTING, 0, nullptr));
       ASSERT_TRUE(file);
-      ASSERT_NE(SetFilePointer(file.get(), 0, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
       if (c.sparse) {
         LARGE_INTEGER end;
         end.QuadPart = LONGLONG(c.bytes);
@@ -388,6 +388,7 @@ TEST_F(LauncherFaults, SettingsFileTooLargeForMemory) {
         ASSERT_TRUE(SetEndOfFile(file.get()));
       } else {
         // Comment lines: nothing in them is a key.
+        ASSERT_NE(SetFilePointer(file.get(), 0, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
         std::string chunk;
         while (chunk.size() < (4u << 20)) chunk += "; x x x x x x x x x x x x x x x x x x x x\r\n";
         for (unsigned long long done = 0; done < c.bytes; done += chunk.size()) {
@@ -397,11 +398,9 @@ TEST_F(LauncherFaults, SettingsFileTooLargeForMemory) {
       }
     }
     auto launcher = Start();
-    // Reading and searching half a gigabyte takes the launcher some seconds under Wine.
-    const std::string observed = Follow(*launcher, 60000);
-    Row(std::string("autorun.inf: ") + c.name, c.allowed.front(), observed);
-    EXPECT_TRUE(std::find(c.allowed.begin(), c.allowed.end(), observed) != c.allowed.end())
-        << observed;
+    const std::string observed = Follow(*launcher);
+    Row(std::string("autorun.inf: ") + c.name, c.expected, observed);
+    EXPECT_EQ(observed, c.expected);
     ASSERT_TRUE(DeleteFileA((disc / "autorun.inf").c_str()));
   }
 }
