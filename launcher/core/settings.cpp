@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -31,21 +32,52 @@ std::string LauncherDirectory(std::string_view commandLine) {
   return dir;
 }
 
+namespace {
+
+// `low` (already lowered) at `at` in `text`, with A-Z of `text` folded: no lowered copy of a
+// file that may be hundreds of megabytes large.
+bool MatchesLowered(std::string_view text, std::size_t at, std::string_view low) {
+  if (at > text.size() || text.size() - at < low.size()) return false;
+  for (std::size_t i = 0; i < low.size(); ++i)
+    if (LowerAsciiChar(text[at + i]) != low[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ContainsSectionHeader(std::string_view text) {
+  constexpr std::string_view kHeader = "[vernambrique]";
+  for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1))
+    if (MatchesLowered(text, at, kHeader)) return true;
+  return false;
+}
+
 std::optional<KeyValuePlace> FindKeyValue(std::string_view text, std::string_view key) {
-  // Keys never hold "=", which lets one forward scan from the end of the key stand for
-  // "the first '=' at or after the key, with only white space between": the whole lookup
-  // stays linear even on a file of several megabytes full of near-misses.
-  const std::string lowText = LowerAscii(text);
+  // Keys never hold "=", which lets one forward scan from the end of the key stand for "the
+  // first '=' at or after the key, with only white space between": the whole lookup stays
+  // linear, and copies nothing, even on a file of several hundred megabytes full of
+  // near-misses. The occurrences are found by their first letter in either case.
   const std::string lowKey = LowerAscii(key);
-  const std::size_t lastEquals = lowText.rfind('=');
   if (lowKey.empty()) return std::nullopt;
-  for (std::size_t d = lowText.find(lowKey); d != std::string::npos;
-       d = lowText.find(lowKey, d + 1)) {
-    if (d < 2 || lowText[d - 2] != '\r' || lowText[d - 1] != '\n') continue;
-    if (lastEquals == std::string::npos || lastEquals < d) break;  // no "=" left: absent
+  // The last "=" of the text, looked for once and only when a candidate needs it: a backward
+  // scan of a large file is slow.
+  std::optional<std::size_t> lastEquals;
+  const char first = lowKey[0];
+  const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
+  std::size_t nextLow = text.find(first), nextUp = text.find(firstUpper);
+  while (nextLow != std::string_view::npos || nextUp != std::string_view::npos) {
+    const std::size_t d = std::min(nextLow, nextUp);
+    if (d == nextLow) nextLow = text.find(first, d + 1);
+    if (d == nextUp) nextUp = text.find(firstUpper, d + 1);
+    if (d < 2 || text[d - 2] != '\r' || text[d - 1] != '\n' || !MatchesLowered(text, d, lowKey))
+      continue;
     std::size_t e = d + lowKey.size();
-    while (e < lowText.size() && IsBlank(lowText[e])) ++e;
-    if (e >= lowText.size() || lowText[e] != '=') continue;
+    while (e < text.size() && IsBlank(text[e])) ++e;
+    if (e >= text.size() || text[e] != '=') {
+      if (!lastEquals) lastEquals = text.rfind('=');
+      if (*lastEquals == std::string_view::npos || *lastEquals < d) break;  // no "=" left: absent
+      continue;
+    }
     std::size_t end = text.find("\r\n", e);
     if (end == std::string_view::npos) end = text.size();
     return KeyValuePlace{e + 1, end};
@@ -90,7 +122,7 @@ std::int32_t LeadingInteger(std::string_view value) {
 SettingsOutcome AssembleSettings(std::string_view fileContent, LauncherSettings& s) {
   const std::string_view text = SettingsText(fileContent);
   SettingsOutcome outcome;
-  if (LowerAscii(text).find("[vernambrique]") == std::string::npos) {
+  if (!ContainsSectionHeader(text)) {
     outcome.message = {IDS_NO_SECTION, {}, LauncherMessage::Shape::Plain};
     return outcome;
   }
@@ -115,8 +147,10 @@ SettingsOutcome LoadSettings(std::string_view commandLine, const FileReader& rea
                              LauncherSettings& settings) {
   settings.launcherDirectory = LauncherDirectory(commandLine);
   std::string content;
-  // A read error after opening is reported like a file that cannot be opened.
-  if (!readFile(settings.launcherDirectory + "autorun.inf", content)) {
+  // A read error after opening, or a file larger than the launcher reads, is reported like
+  // a file that cannot be opened.
+  if (!readFile(settings.launcherDirectory + "autorun.inf", content) ||
+      content.size() > kSettingsFileLimit) {
     SettingsOutcome outcome;
     outcome.message = {IDS_INF_NOT_FOUND, {}, LauncherMessage::Shape::Plain};
     return outcome;

@@ -2,6 +2,7 @@
 #ifndef KX_LAUNCHER_SETTINGS_H
 #define KX_LAUNCHER_SETTINGS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -96,6 +97,9 @@ struct KeyValuePlace {
 };
 std::optional<KeyValuePlace> FindKeyValue(std::string_view text, std::string_view key);
 
+// The section test of LoadSettings: "[vernambrique]" anywhere in `text`, A-Z folded.
+bool ContainsSectionHeader(std::string_view text);
+
 // What the lookups see of a file: its bytes up to the first NUL (a UTF-16 file ends after
 // its first byte).
 std::string_view SettingsText(std::string_view fileContent);
@@ -103,6 +107,11 @@ std::string_view SettingsText(std::string_view fileContent);
 // Optional white space, an optional sign, decimal digits; 0 without digits. Values beyond
 // the 32-bit range saturate instead of wrapping.
 std::int32_t LeadingInteger(std::string_view value);
+
+// The largest settings file the launcher reads: far above any real autorun.inf, and far
+// below what could exhaust a 32-bit process's memory, where a failed allocation would end
+// the launcher without a word. A larger file counts as one that cannot be read.
+inline constexpr std::size_t kSettingsFileLimit = 16u << 20;
 
 // Reads a whole file; false when it cannot be opened or read.
 using FileReader = std::function<bool(const std::string& path, std::string& content)>;
@@ -114,6 +123,7 @@ struct SettingsOutcome {
 
 // Fills `settings` from autorun.inf in the launcher's directory. On failure `message`
 // holds the message to show (or nothing, for a required key whose value is literally "!").
+// A file larger than kSettingsFileLimit gives the message of a file that cannot be read.
 SettingsOutcome LoadSettings(std::string_view commandLine, const FileReader& readFile,
                              LauncherSettings& settings);
 
