@@ -28,32 +28,91 @@ void VideoPlayer::SetRate(double newRate) {
 
 void VideoPlayer::RecordRate(double newRate) { rate_ = newRate; }
 
+namespace {
+
+// Longest wait for a graph to finish a change of state it has begun (a pause cues the first
+// frame: about 10 ms under Wine here).
+constexpr LONG kSettleTimeoutMs = 1000;
+
+}  // namespace
+
 void VideoPlayer::SetPosition(double seconds) {
-  if (mediaPosition_) mediaPosition_->put_CurrentPosition(seconds);
+  if (!mediaPosition_) return;
+  const uint32_t was = state_;
+  const bool moving = (was == Paused || was == Playing) && mediaControl_;
+  // Stopping first is what keeps a graph with sound from hanging in its next Stop under Wine;
+  // a stopped graph lands on the same frame as one sought while paused or running.
+  if (moving) mediaControl_->Stop();
+  mediaPosition_->put_CurrentPosition(seconds);
+  segmentStart_ = seconds;
+  sought_ = seconds > 0.0;
+  if (!moving) return;
+  // The renderer holds the new frame before the graph runs on: the stage shows it at once and
+  // the position reads it.
+  mediaControl_->Pause();
+  SettleState();
+  if (was == Playing) mediaControl_->Run();
 }
 
 double VideoPlayer::GetPosition() {
   REFTIME position = 0.0;
   if (!mediaPosition_) return position;
   mediaPosition_->get_CurrentPosition(&position);
-  // A graph rewound while running after its end may go on reading its stop time (Wine's does
-  // until it is stopped), while the video plays on from the start: the renderer still knows
-  // the time of the frame it shows.
-  REFTIME stop = 0.0;
-  if (rewoundAtEnd_ && SUCCEEDED(mediaPosition_->get_StopTime(&stop)) && position >= stop)
-    position = ShownPosition(position);
-  return position;
+  // A stopped renderer holds no frame; only a paused or running one tells which it shows.
+  double shown = 0.0;
+  if ((state_ != Paused && state_ != Playing) || !ShownPosition(&shown)) return position;
+  // The documented reading where it agrees with the picture (it always does on Windows);
+  // otherwise the picture's.
+  const double frame = frameSeconds_ > 0.0 ? frameSeconds_ : 0.04;
+  return position - shown > frame || shown - position > frame ? shown : position;
 }
 
-double VideoPlayer::ShownPosition(double otherwise) {
+win::ComPtr<IBaseFilter> VideoPlayer::BasicRenderer() {
   win::ComPtr<IBaseFilter> renderer;
+  if (graphBuilder_ && FAILED(graphBuilder_->FindFilterByName(kVideoRenderer.name,
+                                                              renderer.put())))
+    renderer.reset();
+  return renderer;
+}
+
+bool VideoPlayer::ShownPosition(double* seconds) {
+  win::ComPtr<IBaseFilter> renderer = BasicRenderer();
   win::ComPtr<IMediaSeeking> seeking;
-  LONGLONG shown = 0;  // in 100 ns units, the renderer's default time format
-  if (FAILED(graphBuilder_->FindFilterByName(kVideoRenderer.name, renderer.put())) || !renderer ||
-      FAILED(renderer.As(dshow_ids::kIidMediaSeeking, seeking)) || !seeking ||
-      FAILED(seeking->GetCurrentPosition(&shown)))
-    return otherwise;
-  return shown / 1e7;
+  LONGLONG stamp = 0;  // in 100 ns units, the renderer's default time format
+  if (!renderer || FAILED(renderer.As(dshow_ids::kIidMediaSeeking, seeking)) || !seeking ||
+      FAILED(seeking->GetCurrentPosition(&stamp)))
+    return false;
+  // Wine's MPEG splitter stamps frames with the stream's own clock: the first frame carries the
+  // stream's start stamp until the first seek, and one frame less after it (measured for every
+  // target and start stamp tried; docs/seeking.md). A stamp of 0 on such a stream is a renderer
+  // without a frame. Other media (AVI) and Windows stamp from 0.
+  if (firstStamp_ > 0.0 && stamp <= 0) return false;
+  double base = firstStamp_;
+  if (sought_) base = firstStamp_ > frameSeconds_ ? firstStamp_ - frameSeconds_ : 0.0;
+  const double shown = segmentStart_ + stamp / 1e7 - base;
+  *seconds = shown < 0.0 ? 0.0 : shown;
+  return true;
+}
+
+void VideoPlayer::ReadFirstStamp() {
+  firstStamp_ = 0.0;
+  win::ComPtr<IBaseFilter> renderer = BasicRenderer();
+  win::ComPtr<IMediaSeeking> seeking;
+  if (!renderer || !mediaControl_ || FAILED(renderer.As(dshow_ids::kIidMediaSeeking, seeking)) ||
+      !seeking)
+    return;
+  // Paused, the renderer would show its window by itself; SetVisible decides that afterwards.
+  if (videoWindow_) videoWindow_->put_AutoShow(OAFALSE);
+  if (FAILED(mediaControl_->Pause())) return;
+  SettleState();
+  LONGLONG stamp = 0;
+  if (SUCCEEDED(seeking->GetCurrentPosition(&stamp)) && stamp > 0) firstStamp_ = stamp / 1e7;
+  mediaControl_->Stop();
+}
+
+void VideoPlayer::SettleState() {
+  OAFilterState reached = State_Stopped;
+  if (mediaControl_) mediaControl_->GetState(kSettleTimeoutMs, &reached);
 }
 
 double VideoPlayer::GetDuration() {
@@ -90,9 +149,8 @@ void VideoPlayer::PollEvents() {
     lastResult_ = mediaEventEx_->FreeEventParams(code, param1, param2);
     if (code != dshow_ids::kEventComplete) continue;
     if (settings.loop) {
-      // The graph keeps running after the end, so the rewind alone restarts playback.
+      // The rewind leaves the running graph running.
       SetPosition(0.0);
-      rewoundAtEnd_ = true;
       Play();
     } else {
       Pause();
