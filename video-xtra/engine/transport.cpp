@@ -16,8 +16,10 @@ void VideoPlayer::Play() {
 
 void VideoPlayer::Pause() {
   if ((state_ != Stopped && state_ != Playing) || !mediaControl_) return;
+  const bool wasPlaying = state_ == Playing;
   lastResult_ = mediaControl_->Pause();
   if (SUCCEEDED(lastResult_)) state_ = Paused;
+  if (wasPlaying && SUCCEEDED(lastResult_)) WaitForHeldFrame();
 }
 
 void VideoPlayer::SetRate(double newRate) {
@@ -33,6 +35,12 @@ namespace {
 // Longest wait for a graph to finish a change of state it has begun (a pause cues the first
 // frame: about 10 ms under Wine here).
 constexpr LONG kSettleTimeoutMs = 1000;
+// A renderer paused from running still shows the frames already on their way (up to two, over
+// about 100 to 300 ms under Wine, measured by reading the stage): the frame is held once its
+// stamp stays the same for 100 ms; at most 800 ms.
+constexpr DWORD kHeldFramePollMs = 20;
+constexpr int kHeldFrameSamePolls = 5;
+constexpr int kHeldFramePolls = 40;
 
 }  // namespace
 
@@ -108,6 +116,21 @@ void VideoPlayer::ReadFirstStamp() {
   LONGLONG stamp = 0;
   if (SUCCEEDED(seeking->GetCurrentPosition(&stamp)) && stamp > 0) firstStamp_ = stamp / 1e7;
   mediaControl_->Stop();
+}
+
+void VideoPlayer::WaitForHeldFrame() {
+  win::ComPtr<IBaseFilter> renderer = BasicRenderer();
+  win::ComPtr<IMediaSeeking> seeking;
+  if (!renderer || FAILED(renderer.As(dshow_ids::kIidMediaSeeking, seeking)) || !seeking) return;
+  LONGLONG last = -1;
+  seeking->GetCurrentPosition(&last);
+  for (int poll = 0, same = 0; poll < kHeldFramePolls && same < kHeldFrameSamePolls; ++poll) {
+    Sleep(kHeldFramePollMs);
+    LONGLONG now = -1;
+    seeking->GetCurrentPosition(&now);
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
 }
 
 void VideoPlayer::SettleState() {

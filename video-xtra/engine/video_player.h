@@ -86,6 +86,7 @@ public:
 
   // --- Transport and timing (seconds, rate factor, volume level 0..volumeMax) -----------------
   void Play();
+  // From Playing, returns once the renderer holds the frame it stays on (bounded).
   void Pause();
   // Asks DirectShow for a rate and keeps what it accepted.
   void SetRate(double newRate);
@@ -177,6 +178,8 @@ private:
   void ReadFirstStamp();
   // Waits a bounded time for a state change the graph has begun.
   void SettleState();
+  // Waits a bounded time until a renderer just paused from running holds its last frame.
+  void WaitForHeldFrame();
 
   // The interfaces of the current graph, all from the one filter graph manager; empty when not
   // held. ReleaseGraph releases them.

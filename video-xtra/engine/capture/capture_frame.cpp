@@ -229,6 +229,7 @@ HGLOBAL VideoPlayer::CaptureFrame() {
     const bool resume = state_ == Playing;
     if (resume && FAILED(mediaControl_->Pause())) return;
     SettleState();
+    if (resume) WaitForHeldFrame();
     for (int attempt = 0; attempt < kImageTries; ++attempt) {
       frame = TakeImage(basicVideo_.get(), true);
       if (frame.valid) break;

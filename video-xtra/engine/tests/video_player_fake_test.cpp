@@ -423,6 +423,15 @@ TEST_P(TransportRules, PlayAndPauseCallOnlyInTheirStatesAndKeepTheStateOnFailure
 }
 
 const Log kRunShown = {"Run", "put_AutoShow -1", "put_Visible -1"};
+// A pause from running waits until the renderer's stamp holds still.
+const Log kPauseHeld = {"Pause",
+                        "FindFilterByName Video Renderer",
+                        "GetCurrentPosition",
+                        "GetCurrentPosition",
+                        "GetCurrentPosition",
+                        "GetCurrentPosition",
+                        "GetCurrentPosition",
+                        "GetCurrentPosition"};
 
 INSTANTIATE_TEST_SUITE_P(
     States, TransportRules,
@@ -433,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransportCase{"PlayUninitialized", 0, &VideoPlayer::Play, S_OK, {}, 0},
         TransportCase{"PlayRefused", 1, &VideoPlayer::Play, E_FAIL, kRunShown, 1},
         TransportCase{"PauseStopped", 1, &VideoPlayer::Pause, S_OK, {"Pause"}, 2},
-        TransportCase{"PausePlaying", 3, &VideoPlayer::Pause, S_OK, {"Pause"}, 2},
+        TransportCase{"PausePlaying", 3, &VideoPlayer::Pause, S_OK, kPauseHeld, 2},
         TransportCase{"PausePaused", 2, &VideoPlayer::Pause, S_OK, {}, 2},
         TransportCase{"PauseUninitialized", 0, &VideoPlayer::Pause, S_OK, {}, 0},
         TransportCase{"PauseRefused", 3, &VideoPlayer::Pause, E_FAIL, {"Pause"}, 3}),
@@ -457,9 +466,9 @@ TEST_F(FakeGraphTest, EndOfMediaLoopsByRewindingOrPausesOnTheLastFrame) {
   } cases[] = {
       {1, Concat({"GetEvent 0", "FreeEventParams 1 11 22"}, kRewind), VideoPlayer::Playing},
       {0,
-       {"GetEvent 0", "FreeEventParams 1 11 22", "Pause", "get_CurrentPosition",
-        "FindFilterByName Video Renderer", "GetCurrentPosition", "Stop",
-        "put_CurrentPosition 3.90", "Pause", "GetState 1000"},
+       Concat(Concat({"GetEvent 0", "FreeEventParams 1 11 22"}, kPauseHeld),
+              {"get_CurrentPosition", "FindFilterByName Video Renderer", "GetCurrentPosition",
+               "Stop", "put_CurrentPosition 3.90", "Pause", "GetState 1000"}),
        VideoPlayer::Paused},
   };
   for (const Case& c : cases) {
@@ -605,7 +614,9 @@ TEST_F(FakeGraphTest, CaptureTakesTheOwnRenderersImageAndBuildsASecondGraphOnlyW
       {"paused", VideoPlayer::Paused, 0, true, {"FindFilterByName Video Renderer", "GetState 1000"},
        {}, false},
       {"playing", VideoPlayer::Playing, 0, true,
-       {"FindFilterByName Video Renderer", "Pause", "GetState 1000"}, {"Run"}, false},
+       Concat({"FindFilterByName Video Renderer", "Pause", "GetState 1000"},
+              Log(kPauseHeld.begin() + 1, kPauseHeld.end())),
+       {"Run"}, false},
       {"paused, a frame late", VideoPlayer::Paused, 2, true,
        {"FindFilterByName Video Renderer", "GetState 1000"}, {}, false},
       {"no image", VideoPlayer::Paused, 0, false, {}, {}, true},

@@ -239,8 +239,11 @@ TEST_F(RealGraphTest, TransportSeeksChangesRateAndPauses) {
   EXPECT_GT(player.rate(), 0.0);
   player.Pause();
   EXPECT_EQ(player.state(), VideoPlayer::Paused);
+  // Wine lands an MPEG-1 seek on the next key frame (every 12 frames here, 0.48 s); the position
+  // reads the frame that landed.
   player.SetPosition(1.0);
-  EXPECT_NEAR(player.GetPosition(), 1.0, 0.05);
+  EXPECT_GE(player.GetPosition(), 1.0 - 0.04);
+  EXPECT_LT(player.GetPosition(), 1.0 + 0.48);
   player.Play();
   EXPECT_EQ(player.state(), VideoPlayer::Playing);
 }
@@ -358,7 +361,7 @@ TEST_F(RealGraphTest, AfterTheLoopsRewindThePositionRunsFromTheStartAndCapturesA
 
 // The end of a non-looping medium pauses and then seeks to where it stands. Wine's graph
 // deadlocks in its next Stop when that seek goes wrong: always for a clip with video and sound
-// (see WineDeadlocksStoppingAGraphWithSoundSoughtAfterItRan), and for a sound-only clip opened
+// (see SoughtWithSound), and for a sound-only clip opened
 // after another medium in the same process (GStreamer rejects the seek). Video-only clips, MPEG
 // and not, are sound there; one process a case.
 class EndWithoutLoop : public RealGraphTest, public ::testing::WithParamInterface<const char*> {};
@@ -480,7 +483,7 @@ TEST_F(RealGraphTest, AMediumThatCannotBeRenderedLeavesNothingHeld) {
 
 // Nothing the engine is given crashes it: every operation, in every state, on every medium.
 // Wine's graph with video and sound deadlocks in its next Stop once it has been sought after it
-// ran (see WineDeadlocksStoppingAGraphWithSoundSoughtAfterItRan), so on such media the
+// ran (see SoughtWithSound), so on such media the
 // operations run without seeking, on clips long enough that their end never comes either.
 struct CrashCase {
   const char* file;
@@ -543,17 +546,30 @@ INSTANTIATE_TEST_SUITE_P(Media, NothingCrashes,
                            return name.substr(0, name.find('.'));
                          });
 
-// What the platform's documentation promises and Wine 8 (null sound device) does not keep: a
-// graph with video and sound, sought while or after running, never returns from its next Stop.
-// Disabled because it hangs there; run it with --gtest_also_run_disabled_tests.
-TEST_F(RealGraphTest, DISABLED_WineDeadlocksStoppingAGraphWithSoundSoughtAfterItRan) {
+// Under Wine's null sound device, a graph with video and sound that is sought while paused or
+// running never returns from its next Stop; stopped before the seek, it does. The player's seek
+// stops such a graph first, in every state that moves, and closes after it.
+class SoughtWithSound : public RealGraphTest,
+                        public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(SoughtWithSound, AGraphWithSoundSoughtAfterItRanStopsAndCloses) {
   Open("av.mpg");
   player.Play();
   testkit::Pump(500);
+  if (GetParam() == VideoPlayer::Paused) player.Pause();
   player.SetPosition(0.5);
+  EXPECT_EQ(player.state(), GetParam());
+  testkit::Pump(300);
   player.Close();
   EXPECT_EQ(player.state(), VideoPlayer::Uninitialized);
 }
+
+INSTANTIATE_TEST_SUITE_P(States, SoughtWithSound,
+                         ::testing::Values(uint32_t{VideoPlayer::Paused},
+                                           uint32_t{VideoPlayer::Playing}),
+                         [](const auto& info) {
+                           return info.param == VideoPlayer::Paused ? "Paused" : "Playing";
+                         });
 
 TEST_F(RealGraphTest, ATruncatedMediumEitherOpensOrLeavesNothingHeld) {
   Open("truncated.mpg");
