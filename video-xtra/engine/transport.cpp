@@ -18,8 +18,14 @@ void VideoPlayer::Pause() {
   if ((state_ != Stopped && state_ != Playing) || !mediaControl_) return;
   const bool wasPlaying = state_ == Playing;
   lastResult_ = mediaControl_->Pause();
-  if (SUCCEEDED(lastResult_)) state_ = Paused;
-  if (wasPlaying && SUCCEEDED(lastResult_)) WaitForHeldFrame();
+  if (FAILED(lastResult_)) return;
+  state_ = Paused;
+  // Until the renderer holds a frame, its seeking interface answers with the source's
+  // position, which is no frame's stamp.
+  if (wasPlaying)
+    WaitForHeldFrame();
+  else
+    SettleState();
 }
 
 void VideoPlayer::SetRate(double newRate) {
@@ -98,6 +104,8 @@ bool VideoPlayer::ShownPosition(double* seconds) {
   double base = firstStamp_;
   if (sought_) base = firstStamp_ > frameSeconds_ ? firstStamp_ - frameSeconds_ : 0.0;
   const double shown = segmentStart_ + stamp / 1e7 - base;
+  // Past the end: a renderer without a frame answering with the source's position.
+  if (duration_ > 0.0 && shown > duration_ + frameSeconds_) return false;
   *seconds = shown < 0.0 ? 0.0 : shown;
   return true;
 }
@@ -177,7 +185,10 @@ void VideoPlayer::PollEvents() {
       Play();
     } else {
       Pause();
-      SetPosition(GetPosition());  // hold the last frame
+      // The paused basic renderer holds the last frame and the position reads it; a seek there
+      // would land an MPEG stream past its end, on no frame. Without it, the seek pins the
+      // graph's reading, which runs on after the end.
+      if (!BasicRenderer()) SetPosition(GetPosition());
     }
     return;  // events behind the end wait for the next poll
   }

@@ -181,6 +181,23 @@ TEST_P(ShownFrame, AfterALoopThePositionFollowsThePictureFromTheStart) {
   CheckPause("paused after the loop");
 }
 
+// Without a loop the clip pauses at its end on the frame the position reads. (Wine reports an
+// MPEG stream's end about its start stamp, half a second, before its last frame is due.)
+TEST_P(ShownFrame, AtTheEndTheStageHoldsTheFrameThePositionReads) {
+  player.Open(player.settings.path);
+  player.SetPosition(6.5);
+  player.Play();
+  ASSERT_TRUE(testkit::PumpUntil(
+      [&] {
+        player.PollEvents();
+        return player.state() == VideoPlayer::Paused;
+      },
+      6000))
+      << "no end of the media";
+  CheckPause("paused at the end");
+  EXPECT_GE(player.GetPosition(), 6.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(BarCodes, ShownFrame,
                          ::testing::Values(Clip{"bars30.mpg", 352, 288, 30000.0 / 1001},
                                            Clip{"bars25av.mpg", 320, 240, 25.0},

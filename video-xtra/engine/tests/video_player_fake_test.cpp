@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransportCase{"PlayPlaying", 3, &VideoPlayer::Play, S_OK, {}, 3},
         TransportCase{"PlayUninitialized", 0, &VideoPlayer::Play, S_OK, {}, 0},
         TransportCase{"PlayRefused", 1, &VideoPlayer::Play, E_FAIL, kRunShown, 1},
-        TransportCase{"PauseStopped", 1, &VideoPlayer::Pause, S_OK, {"Pause"}, 2},
+        TransportCase{"PauseStopped", 1, &VideoPlayer::Pause, S_OK, {"Pause", "GetState 1000"}, 2},
         TransportCase{"PausePlaying", 3, &VideoPlayer::Pause, S_OK, kPauseHeld, 2},
         TransportCase{"PausePaused", 2, &VideoPlayer::Pause, S_OK, {}, 2},
         TransportCase{"PauseUninitialized", 0, &VideoPlayer::Pause, S_OK, {}, 0},
@@ -458,26 +458,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 const Log kRewind = {"Stop", "put_CurrentPosition 0.00", "Pause", "GetState 1000", "Run"};
 
+// At the end a looping player rewinds; another pauses on the last frame, which the paused basic
+// renderer holds (a seek there would land an MPEG stream past its end). Without the basic
+// renderer the pause is pinned by a seek to where the graph stands.
 TEST_F(FakeGraphTest, EndOfMediaLoopsByRewindingOrPausesOnTheLastFrame) {
   struct Case {
+    const char* name;
     int32_t loop;
+    HRESULT renderer;
     Log expected;
     uint32_t state;
   } cases[] = {
-      {1, Concat({"GetEvent 0", "FreeEventParams 1 11 22"}, kRewind), VideoPlayer::Playing},
-      {0,
+      {"loop", 1, S_OK, Concat({"GetEvent 0", "FreeEventParams 1 11 22"}, kRewind),
+       VideoPlayer::Playing},
+      {"no loop", 0, S_OK,
        Concat(Concat({"GetEvent 0", "FreeEventParams 1 11 22"}, kPauseHeld),
-              {"get_CurrentPosition", "FindFilterByName Video Renderer", "GetCurrentPosition",
-               "Stop", "put_CurrentPosition 3.90", "Pause", "GetState 1000"}),
+              {"FindFilterByName Video Renderer"}),
+       VideoPlayer::Paused},
+      {"no loop, another renderer", 0, REGDB_E_CLASSNOTREG,
+       {"GetEvent 0", "FreeEventParams 1 11 22", "Pause", "FindFilterByName Video Renderer",
+        "FindFilterByName Video Renderer", "get_CurrentPosition",
+        "FindFilterByName Video Renderer", "Stop", "put_CurrentPosition 3.90", "Pause",
+        "GetState 1000"},
        VideoPlayer::Paused},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.loop ? "loop" : "no loop");
+    SCOPED_TRACE(c.name);
     player.settings.pausedAtStart = 0;
     player.settings.loop = c.loop;
+    factory.videoRendererResult = c.renderer;
     OpenAndForget();
     factory.last().positionSeconds = 3.9;
-    RENDERER_OF(factory.last())->seeking.shown = 39000000;
+    if (Filter* renderer = RENDERER_OF(factory.last())) renderer->seeking.shown = 39000000;
     factory.last().eventQueue = {EC_COMPLETE};
     player.PollEvents();
     EXPECT_THAT(calls(), ElementsAreArray(c.expected));
