@@ -1,6 +1,8 @@
 // VideoPlayer: transport, timing, volume and the end of the media.
 #include "video_player.h"
 
+#include <cmath>
+
 #include "dshow_ids.h"
 #include "graph_parts.h"
 #include "volume_scale.h"
@@ -9,6 +11,7 @@ namespace kx::engine {
 
 void VideoPlayer::Play() {
   if ((state_ != Stopped && state_ != Paused) || !mediaControl_) return;
+  ended_ = false;
   lastResult_ = mediaControl_->Run();
   SetVisible(1);  // also when Run failed: the first frame may still show
   if (SUCCEEDED(lastResult_)) state_ = Playing;
@@ -60,6 +63,7 @@ void VideoPlayer::SetPosition(double seconds) {
   mediaPosition_->put_CurrentPosition(seconds);
   segmentStart_ = seconds;
   sought_ = seconds > 0.0;
+  ended_ = false;
   if (!moving) return;
   // The renderer holds the new frame before the graph runs on: the stage shows it at once and
   // the position reads it.
@@ -103,6 +107,14 @@ bool VideoPlayer::ShownPosition(double* seconds) {
   if (firstStamp_ > 0.0 && stamp <= 0) return false;
   double base = firstStamp_;
   if (sought_) base = firstStamp_ > frameSeconds_ ? firstStamp_ - frameSeconds_ : 0.0;
+  if (ended_ && frameSeconds_ > 0.0) {
+    // After the end the renderer holds nothing and answers with the source's position. The
+    // stage keeps the last frame whose stamp came before the end: the frames stamped later
+    // (by the stream's start stamp) are never shown.
+    const double last = std::ceil((duration_ - base) / frameSeconds_) - 1.0;
+    *seconds = last > 0.0 ? last * frameSeconds_ : 0.0;
+    return true;
+  }
   const double shown = segmentStart_ + stamp / 1e7 - base;
   // Past the end: a renderer without a frame answering with the source's position.
   if (duration_ > 0.0 && shown > duration_ + frameSeconds_) return false;
@@ -185,6 +197,7 @@ void VideoPlayer::PollEvents() {
       Play();
     } else {
       Pause();
+      ended_ = true;
       // The paused basic renderer holds the last frame and the position reads it; a seek there
       // would land an MPEG stream past its end, on no frame. Without it, the seek pins the
       // graph's reading, which runs on after the end.

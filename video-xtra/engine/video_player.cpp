@@ -49,6 +49,7 @@ void VideoPlayer::ReleaseGraph() {
   duration_ = 0.0;
   segmentStart_ = 0.0;
   sought_ = false;
+  ended_ = false;
   firstStamp_ = 0.0;
   frameSeconds_ = 0.0;
   nativeWidth_ = 0;

@@ -169,6 +169,7 @@ private:
   bool sought_ = false;        // a seek past the start happened since Open
   double firstStamp_ = 0.0;    // the renderer's stamp of the first frame, read at Open
   double frameSeconds_ = 0.0;  // the video's frame time, read at Open (0: unknown)
+  bool ended_ = false;         // paused at the end of the media; a seek or Play clears it
   // The basic renderer of this graph, or null (no video, or RenderFile picked another).
   win::ComPtr<IBaseFilter> BasicRenderer();
   // The media time of the frame the basic renderer holds; false when it holds none it tells.

@@ -189,6 +189,27 @@ int main(int argc, char** argv) {
     p.Sample("cued", true);
     p.control->Stop();
     p.Sample("stopped");
+  } else if (scenario == "end" || scenario == "end-run") {
+    // Plays the last 1.5 s: when the end comes, what the stage shows then and after a pause.
+    seekTo("put");
+    p.control->Run();
+    for (int i = 0; i < 40; ++i) {
+      kx::testkit::Pump(100);
+      long code = 0;
+      LONG_PTR a = 0, b = 0;
+      bool ended = false;
+      while (SUCCEEDED(p.events->GetEvent(&code, &a, &b, 0))) {
+        p.events->FreeEventParams(code, a, b);
+        if (code == EC_COMPLETE) ended = true;
+      }
+      p.Sample(ended ? "END" : "run");
+      if (ended) break;
+    }
+    if (scenario == "end") {
+      p.control->Pause();
+      p.WaitPaused();
+    }
+    p.Hold("after-end", 1200, 200, scenario == "end");
   } else if (scenario == "seek-playing") {
     p.control->Run();
     p.Hold("run", 600);
