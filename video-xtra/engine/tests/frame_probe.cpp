@@ -5,7 +5,8 @@
 //   renderer=<renderer IMediaSeeking s> drawn=<IQualProp frames drawn> screen=<bar code>
 //   image=<bar code of GetCurrentImage, paused only>
 // Scenarios: pauses, seek-stopped, seek-paused, seek-playing, seek-paused-abs, seek-paused-pause,
-// seek-stop-pause, image-playing. The measured tables are in docs/seeking.md.
+// seek-stop-pause, cue, image-playing, end, end-run (the seeks go to [seconds], 2.5 by default).
+// The measured tables are in docs/seeking.md.
 #include <windows.h>
 #include <dshow.h>
 
