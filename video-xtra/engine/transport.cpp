@@ -12,6 +12,9 @@ namespace kx::engine {
 void VideoPlayer::Play() {
   if ((state_ != Stopped && state_ != Paused) || !mediaControl_) return;
   ended_ = false;
+  // Cued first, the renderer holds its first frame as the graph starts: until it does, its
+  // seeking interface answers with the source's position, which is no frame's stamp.
+  if (state_ == Stopped && SUCCEEDED(mediaControl_->Pause())) SettleState();
   lastResult_ = mediaControl_->Run();
   SetVisible(1);  // also when Run failed: the first frame may still show
   if (SUCCEEDED(lastResult_)) state_ = Playing;
@@ -198,9 +201,9 @@ void VideoPlayer::PollEvents() {
     } else {
       Pause();
       ended_ = true;
-      // The paused basic renderer holds the last frame and the position reads it; a seek there
-      // would land an MPEG stream past its end, on no frame. Without it, the seek pins the
-      // graph's reading, which runs on after the end.
+      // The stage keeps the last frame shown and the position reads it; a seek there would
+      // land an MPEG stream past its end, on no frame. Without the basic renderer, the seek pins
+      // the graph's reading, which runs on after the end.
       if (!BasicRenderer()) SetPosition(GetPosition());
     }
     return;  // events behind the end wait for the next poll

@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenCase{"PausedAtStart", 1, 0, 0.0, {"put_AutoShow 0", "put_Visible 0"},
                  VideoPlayer::Stopped, 0.0, 0},
-        OpenCase{"PlayAtOnce", 0, 0, 0.0, {"Run", "put_AutoShow -1", "put_Visible -1"},
+        OpenCase{"PlayAtOnce", 0, 0, 0.0,
+                 {"Pause", "GetState 1000", "Run", "put_AutoShow -1", "put_Visible -1"},
                  VideoPlayer::Playing, 1.0, 1},
         OpenCase{"StartPosition", 1, 0, 5.0,
                  {"put_CurrentPosition 5.00", "put_AutoShow 0", "put_Visible 0"},
@@ -423,6 +424,8 @@ TEST_P(TransportRules, PlayAndPauseCallOnlyInTheirStatesAndKeepTheStateOnFailure
 }
 
 const Log kRunShown = {"Run", "put_AutoShow -1", "put_Visible -1"};
+// From Stopped the graph is cued before it runs.
+const Log kCuedRunShown = Concat({"Pause", "GetState 1000"}, kRunShown);
 // A pause from running waits until the renderer's stamp holds still.
 const Log kPauseHeld = {"Pause",
                         "FindFilterByName Video Renderer",
@@ -436,11 +439,12 @@ const Log kPauseHeld = {"Pause",
 INSTANTIATE_TEST_SUITE_P(
     States, TransportRules,
     ::testing::Values(
-        TransportCase{"PlayStopped", 1, &VideoPlayer::Play, S_OK, kRunShown, 3},
+        TransportCase{"PlayStopped", 1, &VideoPlayer::Play, S_OK, kCuedRunShown, 3},
         TransportCase{"PlayPaused", 2, &VideoPlayer::Play, S_FALSE, kRunShown, 3},
         TransportCase{"PlayPlaying", 3, &VideoPlayer::Play, S_OK, {}, 3},
         TransportCase{"PlayUninitialized", 0, &VideoPlayer::Play, S_OK, {}, 0},
-        TransportCase{"PlayRefused", 1, &VideoPlayer::Play, E_FAIL, kRunShown, 1},
+        TransportCase{"PlayRefused", 1, &VideoPlayer::Play, E_FAIL,
+                      {"Pause", "Run", "put_AutoShow -1", "put_Visible -1"}, 1},
         TransportCase{"PauseStopped", 1, &VideoPlayer::Pause, S_OK, {"Pause", "GetState 1000"}, 2},
         TransportCase{"PausePlaying", 3, &VideoPlayer::Pause, S_OK, kPauseHeld, 2},
         TransportCase{"PausePaused", 2, &VideoPlayer::Pause, S_OK, {}, 2},
