@@ -7,10 +7,8 @@
 #   moving.avi           MPEG-1 in AVI, 320x240, 25 frame/s, 4 s of colour waves that move
 #                        every frame; AVI so that a seek lands on the very frame asked for
 #   ref_<W>x<H>_<n>.bmp  frame n of moving.avi decoded by ffmpeg, scaled bilinearly to WxH
-#   bars30.mpg, bars25av.mpg, bars15.avi  8 s clips whose every frame shows its own number as a
-#                        bar code (nine columns, the first white, then the bits of the number,
-#                        highest first): MPEG-1 352x288 29.97 frame/s video only, MPEG-1 320x240
-#                        25 frame/s with sound, Motion-JPEG AVI 320x240 15 frame/s
+#   bars30.mpg, bars25av.mpg, bars15.avi  clips whose every frame shows its own number as a
+#                        bar code (video-xtra/engine/tests/make_bar_code_clips.sh)
 set -eu
 dir=${1:?output directory}
 mkdir -p "$dir"
@@ -25,11 +23,5 @@ for size in 320x240 80x60; do
   ff -i "$dir/moving.avi" -vf "select=between(n\,44\,56),scale=${size/x/:}:flags=bilinear" \
      -fps_mode passthrough -start_number 44 -pix_fmt bgr24 "$dir/ref_${size}_%d.bmp"
 done
-bars="format=gray,geq=lum='if(lt(X*9\,W)\,235\,16+219*mod(floor(N/pow(2\,8-floor(X*9/W)))\,2))',format=yuv420p"
-ff -f lavfi -i "color=black:size=352x288:rate=30000/1001:duration=8,$bars" \
-   -c:v mpeg1video -q:v 2 -f mpeg "$dir/bars30.mpg"
-ff -f lavfi -i "color=black:size=320x240:rate=25:duration=8,$bars" -f lavfi -i sine=frequency=440 \
-   -t 8 -c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg "$dir/bars25av.mpg"
-ff -f lavfi -i "color=black:size=320x240:rate=15:duration=8,$bars" \
-   -c:v mjpeg -q:v 3 -pix_fmt yuvj420p -f avi "$dir/bars15.avi"
+"$(dirname "$0")/../../../video-xtra/engine/tests/make_bar_code_clips.sh" "$dir"
 touch "$dir/stamp"
