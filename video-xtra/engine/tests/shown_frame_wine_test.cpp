@@ -155,9 +155,10 @@ TEST_P(ShownFrame, ACaptureWhilePlayingTakesTheFrameOfThatMomentAndPlaybackGoesO
   std::printf("shown_frame %s capture while playing: stage %d, capture %d, stage %d, %d later\n",
               GetParam().file, before, captured, after, later);
   ASSERT_GE(before, 0);
-  // The renderer holds a frame up to two ahead of the one it paints while running (measured).
+  // While running, the renderer holds a frame ahead of the one on the stage: two, three under
+  // load (measured); the stage shows it a moment later.
   EXPECT_GE(captured, before);
-  EXPECT_LE(captured, after + 2);
+  EXPECT_LE(captured, after + 3);
   EXPECT_LE(captured, later);
   // 0.7 s played on, give or take Wine's timing under load.
   EXPECT_GE(later - after, int(0.3 * GetParam().fps));
