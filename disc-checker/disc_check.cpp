@@ -9,6 +9,7 @@
 #include "bmp_header.h"
 #include "core/text.h"
 #include "dialog_metrics.h"
+#include "disc_names.h"
 #include "key_lookup.h"
 #include "resource.h"
 
@@ -244,7 +245,7 @@ class Checker {
   };
 
   void Add(Severity s, int line, std::string code, std::string text) {
-    r_.findings.push_back({s, line, std::move(code), std::move(text)});
+    r_.findings.push_back({s, line, std::move(code), std::move(text), {}});
   }
 
   const std::string* FindFile(std::string_view path) const {
@@ -753,6 +754,8 @@ class Checker {
 DiscReport CheckDisc(const DiscFolder& disc, const CheckOptions& options) {
   DiscReport report;
   Checker(disc, options, report).Run();
+  CheckNames(disc, report);
+  CheckClips(disc, options, report);
   return report;
 }
 

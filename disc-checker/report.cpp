@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ansi_text.h"
@@ -64,9 +65,20 @@ std::string JsonPoint(const Point& p) {
   return "{\"x\": " + std::to_string(p.x) + ", \"y\": " + std::to_string(p.y) + "}";
 }
 
+// Where a finding lies: autorun.inf's line, or another file of the disc beside it.
+std::string Where(const Finding& f, const std::string& infName) {
+  if (f.file.empty()) return infName + (f.line ? ":" + std::to_string(f.line) : std::string());
+  const std::size_t slash = infName.find_last_of('/');
+  std::string path = f.file;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return (slash == std::string::npos ? std::string() : infName.substr(0, slash + 1)) + path;
+}
+
 }  // namespace
 
-std::string HumanReport(const DiscReport& r, const std::string& infName) {
+std::string JsonText(std::string_view utf8) { return Json(utf8); }
+
+std::string HumanReport(const DiscReport& r, const std::string& infName, int driveSpeed) {
   std::string out = "Settings that Autorun.exe reads from " + infName + " (launcher folder " +
                     ShowAnsi(r.launcherDirectory) + "):\n";
   std::size_t width = 0;
@@ -102,10 +114,10 @@ std::string HumanReport(const DiscReport& r, const std::string& infName) {
     out += "Running title: a window titled \"" + ShowAnsi(r.titleLookedFor) + "\" or the mutex " +
            ShowAnsi(r.settings.mutex) + " keeps the launcher silent\n";
   }
-  out += "Install state: " + r.installState + "\n\n";
+  out += "Install state: " + r.installState + "\n";
+  out += ClipsText(r, driveSpeed) + "\n";
   for (const Finding& f : r.findings)
-    out += infName + (f.line ? ":" + std::to_string(f.line) : std::string()) + ": " +
-           SeverityName(f.severity) + ": " + f.text + "\n";
+    out += Where(f, infName) + ": " + SeverityName(f.severity) + ": " + f.text + "\n";
   const int errors = r.Count(Severity::Error), warnings = r.Count(Severity::Warning);
   out += std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") +
          std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
@@ -113,7 +125,7 @@ std::string HumanReport(const DiscReport& r, const std::string& infName) {
   return out;
 }
 
-std::string JsonReport(const DiscReport& r, const std::string& infName) {
+std::string JsonReport(const DiscReport& r, const std::string& infName, int driveSpeed) {
   std::string out = "{\n  \"file\": " + Json(infName) + ",\n";
   out += "  \"launcherDirectory\": " + JsonAnsi(r.launcherDirectory) + ",\n";
   out += "  \"loaded\": " + std::string(r.loaded ? "true" : "false") + ",\n";
@@ -161,12 +173,14 @@ std::string JsonReport(const DiscReport& r, const std::string& infName) {
            Json(r.installState) + "},\n";
   else
     out += "  \"installState\": {\"known\": false, \"text\": " + Json(r.installState) + "},\n";
+  out += ClipsJson(r, driveSpeed);
   out += "  \"findings\": [";
   for (std::size_t i = 0; i < r.findings.size(); ++i) {
     const Finding& f = r.findings[i];
     out += std::string(i ? "," : "") + "\n    {\"severity\": " + Json(SeverityName(f.severity)) +
            ", \"line\": " + (f.line ? std::to_string(f.line) : "null") + ", \"code\": " +
-           Json(f.code) + ", \"text\": " + Json(f.text) + "}";
+           Json(f.code) + ", \"text\": " + Json(f.text) + ", \"file\": " +
+           (f.file.empty() ? std::string("null") : Json(f.file)) + "}";
   }
   out += std::string(r.findings.empty() ? "" : "\n  ") + "],\n";
   out += "  \"errors\": " + std::to_string(r.Count(Severity::Error)) +

@@ -1,8 +1,11 @@
 // Any autorun.inf and any background picture through the whole disc check and both reports.
 //
 // Input: two bytes (little-endian) giving the length n of autorun.inf, its n bytes, then the
-// picture's bytes (no picture on the disc when there are none). The disc also holds the
-// installer and the title that the sample settings name, so the file checks are reached.
+// picture's bytes (no picture on the disc when there are none). The same bytes are also the
+// title's clip, read through FFmpeg's libraries, so that cut and spoilt clip headers reach
+// the clip checks. The disc also holds the installer and the title that the sample settings
+// name, so the file checks are reached.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "clip_probe.h"
 #include "disc_check.h"
 #include "report.h"
 
@@ -43,11 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* bytes = reinterpret_cast<const char*>(data) + 2;
   MemoryDisc disc;
   disc.files["autorun.inf"].assign(bytes, infSize);
-  if (size - 2 > infSize) disc.files["Autorun.bmp"].assign(bytes + infSize, size - 2 - infSize);
+  const bool clip = size - 2 > infSize;
+  if (clip) {
+    disc.files["Autorun.bmp"].assign(bytes + infSize, size - 2 - infSize);
+    disc.files["Titre\\Jardins.mpg"] = disc.files["Autorun.bmp"];
+  }
   disc.files["Setup.exe"] = "MZ";
   disc.files["Titre\\Jardins.exe"] = "MZ";
 
-  const kx::check::DiscReport report = kx::check::CheckDisc(disc);
+  kx::check::CheckOptions options;
+  options.looksLikeClip = &kx::check::LooksLikeClip;
+  options.probeClip = &kx::check::ProbeClip;
+  const kx::check::DiscReport report = kx::check::CheckDisc(disc, options);
   // What the report promises: a status of 0, 1 or 2 that agrees with its findings, the
   // fourteen keys, and findings on lines of the file.
   const int status = report.ExitStatus();
@@ -58,6 +69,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < infSize; ++i) lines += bytes[i] == '\n' || bytes[i] == '\r';
   for (const auto& finding : report.findings)
     Check(finding.line >= 0 && finding.line <= int(lines) + 1);
+  // A file named as a clip is always reported, read or not (the picture too when its bytes
+  // are a clip), and every clip finding names a reported clip; an unreadable clip says why.
+  std::vector<std::string> clipPaths;
+  for (const auto& c : report.clips) {
+    Check(c.native.has_value());
+    clipPaths.push_back(c.path);
+    const kx::check::ClipFacts& f = *c.native;
+    Check(f.recognised || !f.problem.empty());
+    Check(f.peakRate >= 0 && f.meanRate >= 0 && f.duration >= 0);
+    for (const auto& s : f.streams)
+      Check(s.largestKeyInterval >= 0 && s.largestKeyInterval <= s.frames);
+  }
+  Check(std::count(clipPaths.begin(), clipPaths.end(), "Titre\\Jardins.mpg") == (clip ? 1 : 0));
+  for (const auto& finding : report.findings)
+    Check(finding.code.rfind("clip-", 0) != 0 ||
+          std::count(clipPaths.begin(), clipPaths.end(), finding.file) == 1);
   Check(!kx::check::HumanReport(report, "autorun.inf").empty());
   Check(!kx::check::JsonReport(report, "autorun.inf").empty());
   return 0;

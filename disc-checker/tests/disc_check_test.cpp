@@ -220,8 +220,9 @@ TEST(CheckDisc, EachTrapOnItsLine) {
        1},
       {"program title longer than a window title",
        CrLf(Replacing(5, "program=" + longName + ".exe")),
-       {{"title-too-long", 5}},
-       1,
+       // The file itself has a name longer than the disc can carry.
+       {{"title-too-long", 5}, {"name-too-long", 0}},
+       2,
        {{longName + ".exe", "MZ"}}},
       {"required key given as '!'", CrLf(Replacing(5, "program=!")), {{"required-bang", 5}}, 2},
       {"no section", CrLf({"[autorun]", "open=Autorun.exe"}), {{"launcher-message", 0}}, 2},
