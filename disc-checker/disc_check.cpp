@@ -7,6 +7,7 @@
 
 #include "ansi_text.h"
 #include "bmp_header.h"
+#include "core/launcher_texts.h"
 #include "core/text.h"
 #include "dialog_metrics.h"
 #include "disc_names.h"
@@ -15,16 +16,7 @@
 
 namespace kx::check {
 
-std::string LauncherString(int id) {
-  switch (id) {
-    case IDS_INF_NOT_FOUND: return "Autorun.inf non trouv\xE9.";
-    case IDS_NO_SECTION: return "Autorun.inf ne contient pas de section [Vernambrique].";
-    case IDS_NOT_FOUND: return "non trouv\xE9.";
-    case IDS_KEY_NOT_FOUND: return "non trouv\xE9 dans autorun.inf.";
-    case IDS_APP_TITLE: return "Vernambrique Multimedia";
-    default: return {};
-  }
-}
+std::string LauncherString(int id) { return std::string(LauncherTextOf(id)); }
 
 int DiscReport::Count(Severity s) const {
   return int(std::count_if(findings.begin(), findings.end(),
@@ -38,19 +30,9 @@ int DiscReport::ExitStatus() const {
 
 namespace {
 
-// The keys in the order LoadSettings reads them, with the defaults it applies.
-struct LauncherKey {
-  const char* name;
-  const char* fallback;  // nullptr: required
-  bool number;
-};
-constexpr LauncherKey kKeys[] = {
-    {"program", nullptr, false},   {"regkey", nullptr, false},   {"caption", "", false},
-    {"quit", "Quitter", false},    {"launch", "Lancer", false},  {"install", "Installer", false},
-    {"reinstall", "R\xE9installer", false}, {"installexe", "Setup.exe", false},
-    {"bitmap", "Autorun.bmp", false}, {"mutex", "", false},     {"topquit", "0", true},
-    {"leftquit", "0", true},       {"toplaunch", "0", true},     {"leftlaunch", "0", true},
-};
+// The launcher's own key table: its keys in the order it reads them, with their defaults.
+using LauncherKey = SettingsKey;
+constexpr const auto& kKeys = kSettingsKeys;
 
 // Keys of the AutoPlay section that Windows reads: never taken for misspelt launcher keys.
 constexpr const char* kAutoPlayKeys[] = {"open", "icon", "label", "shellexecute", "action",
@@ -335,10 +317,6 @@ class Checker {
       readCount = r_.settings.program == kRequired ? 1 : 2;
     }
     const LauncherSettings& s = r_.settings;
-    const std::string values[] = {
-        s.program, s.regkey, s.caption, s.quit, s.launch, s.install, s.reinstall, s.installexe,
-        s.bitmap, s.mutex, std::to_string(s.topquit), std::to_string(s.leftquit),
-        std::to_string(s.toplaunch), std::to_string(s.leftlaunch)};
     for (std::size_t i = 0; i < std::size(kKeys); ++i) {
       SettingRow row;
       row.key = kKeys[i].name;
@@ -347,7 +325,7 @@ class Checker {
         const KeyHit hit = LocateKey(text_, row.key);
         row.fromFile = hit.found && !hit.value.empty();
         row.line = hit.found ? LineOf(lines_, hit.equals) : 0;
-        row.value = values[i];
+        row.value = kKeys[i].number ? std::to_string(s.*kKeys[i].number) : s.*kKeys[i].text;
       }
       r_.rows.push_back(row);
     }

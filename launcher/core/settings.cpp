@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "../resource.h"
 #include "text.h"
@@ -93,24 +94,19 @@ SettingsOutcome AssembleSettings(std::string_view fileContent, LauncherSettings&
     outcome.message = {IDS_NO_SECTION, {}, LauncherMessage::Shape::Plain};
     return outcome;
   }
-  // Required keys first, in this order: it decides which message a user sees.
-  s.program = ReadKey(text, "program", kRequired, &outcome.message);
-  if (s.program == kRequired) return outcome;
-  s.regkey = ReadKey(text, "regkey", kRequired, &outcome.message);
-  if (s.regkey == kRequired) return outcome;
-  s.caption = ReadKey(text, "caption", "");
-  s.quit = ReadKey(text, "quit", "Quitter");
-  s.launch = ReadKey(text, "launch", "Lancer");
-  s.install = ReadKey(text, "install", "Installer");
-  s.reinstall = ReadKey(text, "reinstall", "R\xE9installer");
-  s.installexe = s.launcherDirectory + ReadKey(text, "installexe", "Setup.exe");
-  s.bitmap = s.launcherDirectory + ReadKey(text, "bitmap", "Autorun.bmp");
-  s.mutex = ReadKey(text, "mutex", "");
-  if (s.mutex.empty()) s.mutex = "KX_AUTORUN_MUTEX";
-  s.topquit = LeadingInteger(ReadKey(text, "topquit", "0"));
-  s.leftquit = LeadingInteger(ReadKey(text, "leftquit", "0"));
-  s.toplaunch = LeadingInteger(ReadKey(text, "toplaunch", "0"));
-  s.leftlaunch = LeadingInteger(ReadKey(text, "leftlaunch", "0"));
+  for (const SettingsKey& k : kSettingsKeys) {
+    std::string value = k.fallback ? ReadKey(text, k.name, k.fallback)
+                                   : ReadKey(text, k.name, kRequired, &outcome.message);
+    if (k.number) {
+      s.*k.number = LeadingInteger(value);
+    } else if (!k.fallback && value == kRequired) {
+      s.*k.text = std::move(value);  // left as read: it tells how far the reading got
+      return outcome;
+    } else {
+      s.*k.text = k.path ? s.launcherDirectory + value : std::move(value);
+    }
+  }
+  if (s.mutex.empty()) s.mutex = kDefaultMutex;
   outcome.loaded = true;
   return outcome;
 }

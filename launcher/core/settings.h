@@ -29,6 +29,37 @@ struct LauncherSettings {
   std::int32_t leftlaunch = 0;
 };
 
+// The keys of the section in the order the launcher reads them, with the default each
+// takes and the setting its value goes to. Required keys come first, in this order: the
+// first one missing decides the message a user sees. The disc checker predicts the
+// launcher from this same table.
+struct SettingsKey {
+  const char* name;
+  const char* fallback;                          // nullptr: required
+  std::string LauncherSettings::*text = nullptr;  // a text setting, or
+  std::int32_t LauncherSettings::*number = nullptr;  // a number (the value's leading integer)
+  bool path = false;  // the text names a file beside the launcher: its directory goes first
+};
+inline constexpr SettingsKey kSettingsKeys[] = {
+    {"program", nullptr, &LauncherSettings::program},
+    {"regkey", nullptr, &LauncherSettings::regkey},
+    {"caption", "", &LauncherSettings::caption},
+    {"quit", "Quitter", &LauncherSettings::quit},
+    {"launch", "Lancer", &LauncherSettings::launch},
+    {"install", "Installer", &LauncherSettings::install},
+    {"reinstall", "R\xE9installer", &LauncherSettings::reinstall},
+    {"installexe", "Setup.exe", &LauncherSettings::installexe, nullptr, true},
+    {"bitmap", "Autorun.bmp", &LauncherSettings::bitmap, nullptr, true},
+    {"mutex", "", &LauncherSettings::mutex},
+    {"topquit", "0", nullptr, &LauncherSettings::topquit},
+    {"leftquit", "0", nullptr, &LauncherSettings::leftquit},
+    {"toplaunch", "0", nullptr, &LauncherSettings::toplaunch},
+    {"leftlaunch", "0", nullptr, &LauncherSettings::leftlaunch},
+};
+
+// The mutex the launcher claims when autorun.inf names none (or an empty one).
+inline constexpr std::string_view kDefaultMutex = "KX_AUTORUN_MUTEX";
+
 // A message the launcher shows: a string resource, and for the "'%s' %s" messages the
 // text quoted before it (a key name or a path). stringId 0 means no message.
 struct LauncherMessage {

@@ -1,5 +1,6 @@
 #include "frame.h"
 
+#include <memory>
 #include <new>
 
 #include "scoped_win.h"
@@ -44,19 +45,18 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
       static_cast<unsigned long long>(size.QuadPart) >= content.max_size())
     return false;
-  try {
-    content.assign(static_cast<std::size_t>(size.QuadPart), '\0');
-  } catch (const std::bad_alloc&) {
-    return false;  // a file too large for memory is reported like an unreadable one
-  }
+  // A file too large for memory is reported like an unreadable one.
+  const std::size_t bytes = static_cast<std::size_t>(size.QuadPart);
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[bytes ? bytes : 1]);
+  if (!buffer) return false;
   std::size_t done = 0;
-  while (done < content.size()) {
+  while (done < bytes) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), &content[done], DWORD(content.size() - done), &got, nullptr) ||
-        got == 0)
+    if (!ReadFile(file.get(), buffer.get() + done, DWORD(bytes - done), &got, nullptr) || got == 0)
       return false;
     done += got;
   }
+  content.assign(buffer.get(), bytes);
   return true;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// The DirectShow class and interface IDs the engine and its frame capture use, as stored.
-// They match the platform's own; keeping them here means one place to read them and no
-// dependence on which import library happens to define which symbol.
+// The DirectShow class and interface IDs that the engine, its frame capture and the programs
+// that build bare graphs (benchmarks, the soak's yardstick) use, declared once. They match
+// the platform's own; keeping them here means one place to read them and no dependence on
+// which import library happens to define which symbol.
 #include <windows.h>
 
-namespace kx::engine::dshow_ids {
+namespace kx::dshow_ids {
 
 // Filter graph manager, asked for as IGraphBuilder.
 inline constexpr GUID kClsidFilterGraph =
@@ -43,4 +44,4 @@ inline constexpr GUID kClsidVideoRenderer =
 // Event code of the end of the media.
 inline constexpr long kEventComplete = 1;
 
-}  // namespace kx::engine::dshow_ids
+}  // namespace kx::dshow_ids
