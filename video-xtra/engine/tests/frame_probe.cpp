@@ -24,7 +24,7 @@
 namespace {
 
 using kx::win::ComPtr;
-namespace ids = kx::engine::dshow_ids;
+namespace ids = kx::dshow_ids;
 
 constexpr GUID kIidQualProp = {0x1BD0ECB0, 0xF8E2, 0x11CE,
                                {0xAA, 0xC6, 0x00, 0x20, 0xAF, 0x0B, 0x99, 0xA3}};
