@@ -8,7 +8,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 SESSION := tools/wine-session.sh
 
-.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool bench fuzz script-fuzz soak clean
+.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool preview bench fuzz script-fuzz soak clean
 
 all: win32
 
@@ -56,6 +56,15 @@ check-disc-tool: bootstrap $(NATIVE_DIR)/build.ninja
 
 check-disc: check-disc-tool $(if $(DIR),,win32)
 	@$(BOTH_VIEWS) $(CHECK_ARGS) $(or $(DIR),$(WIN32_DIR)/disc)
+
+# make preview [DIR=folder]: the disc's own Autorun.exe under Wine, once for each installation
+# state (not installed, installed, program missing) set up in a scratch Wine prefix; a PNG of
+# each dialog in build/preview, printed beside what check-disc predicts.
+PREVIEW_DIR := build/preview
+preview: win32 check-disc-tool
+	@$(SESSION) $(PREVIEW_DIR)/wine -- python3 tools/preview-dialog.py \
+	  --disc $(or $(DIR),$(WIN32_DIR)/disc) --out $(PREVIEW_DIR) \
+	  --probe $(WIN32_DIR)/sample-disc/disc_probe.exe --check-disc $(CHECK_DISC)
 
 run: win32
 	@sample-disc/run-demo.sh $(WIN32_DIR)

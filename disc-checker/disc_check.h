@@ -13,9 +13,9 @@
 
 #include "clip_check.h"
 #include "clip_facts.h"
-#include "core/dialog_logic.h"
-#include "core/settings.h"
-#include "core/startup.h"
+#include "dialog_logic.h"
+#include "settings.h"
+#include "startup.h"
 
 namespace kx::check {
 
@@ -25,8 +25,11 @@ class DiscFolder {
   virtual ~DiscFolder() = default;
   // Every file below the root, in any order.
   virtual std::vector<std::string> Files() const = 0;
-  // The whole content of a file of Files(); nothing when it cannot be read.
+  // The whole content of a file of Files(); nothing when it cannot be read (a folder, a
+  // device, a file without the rights to read it).
   virtual std::optional<std::string> Read(const std::string& path) const = 0;
+  // Whether an entry of Files() is a folder.
+  virtual bool IsDirectory(const std::string& path) const { (void)path; return false; }
 };
 
 enum class Severity { Note, Warning, Error };
@@ -66,6 +69,7 @@ struct ActionPrediction {
 struct DialogPrediction {
   std::string title;
   bool pictureLoads = false;
+  bool pictureCrashes = false;  // the launcher dies loading it (under Wine), before any dialog
   std::string pictureMessage;  // the warning shown when it does not load (Windows-1252)
   int clientWidth = 0, clientHeight = 0;
   int buttonWidth = 0, buttonHeight = 0;

@@ -42,7 +42,10 @@ std::string Source(const SettingRow& row) {
 
 std::string At(const Point& p) { return std::to_string(p.x) + ", " + std::to_string(p.y); }
 
-std::string Json(std::string_view utf8) {
+std::string Json(std::string_view text) {
+  // Whatever reaches a report (a folder's name from the command line among it) comes out
+  // as valid UTF-8, which a JSON reader requires.
+  const std::string utf8 = ValidUtf8(text);
   std::string out = "\"";
   for (char c : utf8) {
     if (c == '"' || c == '\\') {
@@ -98,7 +101,9 @@ std::string HumanReport(const DiscReport& r, const std::string& infName, int dri
     out += "Dialog:        \"" + ShowAnsi(d.title) + "\", client area " +
            std::to_string(d.clientWidth) + " x " + std::to_string(d.clientHeight) +
            (d.pictureLoads ? " (the picture's size)" : " (the template's; no picture)") + "\n";
-    if (!d.pictureLoads)
+    if (d.pictureCrashes)
+      out += "  never shows: the launcher crashes loading its picture under Wine\n";
+    else if (!d.pictureLoads)
       out += "  first shows  \"" + ShowAnsi(d.pictureMessage) + "\" (warning icon)\n";
     out += "  buttons      " + std::to_string(d.buttonWidth) + " x " +
            std::to_string(d.buttonHeight) + " pixels in Wine's layout of the template\n";
@@ -122,7 +127,7 @@ std::string HumanReport(const DiscReport& r, const std::string& infName, int dri
   out += std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") +
          std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
          (errors + warnings ? "" : ": the disc is clean") + "\n";
-  return out;
+  return ValidUtf8(out);
 }
 
 std::string JsonReport(const DiscReport& r, const std::string& infName, int driveSpeed) {
@@ -148,7 +153,9 @@ std::string JsonReport(const DiscReport& r, const std::string& infName, int driv
     out += "  \"dialog\": {\n    \"title\": " + JsonAnsi(d.title) +
            ",\n    \"pictureLoads\": " + (d.pictureLoads ? "true" : "false") +
            ",\n    \"pictureMessage\": " +
-           (d.pictureLoads ? std::string("null") : JsonAnsi(d.pictureMessage)) +
+           (d.pictureLoads || d.pictureMessage.empty() ? std::string("null")
+                                                       : JsonAnsi(d.pictureMessage)) +
+           ",\n    \"pictureCrashes\": " + (d.pictureCrashes ? "true" : "false") +
            ",\n    \"client\": {\"width\": " + std::to_string(d.clientWidth) +
            ", \"height\": " + std::to_string(d.clientHeight) + "}" +
            ",\n    \"button\": {\"width\": " + std::to_string(d.buttonWidth) +
