@@ -125,6 +125,9 @@ class Player:
         self.ran = False          # ran since it was opened: an end of media may be queued
         self.sound_ran = False    # a clip with sound ran since it was opened
         self.sound_sought = False # and was then sought: Wine's Stop may never return
+        # A capture is sure to give a picture only while the clip cannot have passed its last
+        # frame: since the opening it has not run, been sought near or past its end, or polled.
+        self.shot_sure = False
         self.alive = True
 
     # What the model knows ------------------------------------------------------------
@@ -156,6 +159,7 @@ class Player:
             self.visible = None
         self.states = (self.states - movable) | {PLAYING}
         self.ran = True
+        self.shot_sure = False
         self.position = None
         if self.has_sound():
             self.sound_ran = True
@@ -172,10 +176,12 @@ class Player:
         accepted = 1.0 if r == 1.0 else None
         self.rate = accepted if opened else (self.rate if self.rate == accepted else None)
 
-    def seek(self):
+    def seek(self, far=True):
         if self.open_known() is False:
             return
         self.position = None
+        if far:
+            self.shot_sure = False
         if self.has_sound():
             self.sound_sought = True
 
@@ -183,6 +189,7 @@ class Player:
         """Idle event 13: the end of the clip may have come."""
         if self.open_known() is False or not self.ran:
             return
+        self.shot_sure = False
         if self.loop:
             if PAUSED in self.states:
                 # A paused clip whose end was queued is rewound and played: shown again.
@@ -199,6 +206,7 @@ class Player:
 
     def close(self):
         self.states = {UNINITIALIZED}
+        self.shot_sure = False
         self.clip = None
         self.ran = self.sound_ran = self.sound_sought = False
         self.position = 0.0
@@ -209,6 +217,7 @@ class Player:
         plays = PLAYS.get(key)
         fails = key in FAILS
         self.ran = self.sound_ran = self.sound_sought = False
+        self.shot_sure = plays is not None and self.paused_at_start and self.start == 0.0
         outcome = set()
         if not fails:
             outcome |= {STOPPED} if self.paused_at_start else {PLAYING}
@@ -376,7 +385,12 @@ class Player:
                         self.rate = None
                         self.play()
         elif plain in SEEKS:
-            self.seek()
+            # Targets in the first three quarters of the clip land on a frame.
+            seconds = {"movietime": n / 60.0, "currenttime": n / 1000.0}.get(plain)
+            if plain == "currentframe":
+                seconds = n * 0.04
+            self.seek(far=not (0 <= seconds <= 0.75 * (CLIPS[self.clip][0] if self.clip
+                                                      else 0.0)))
         elif plain == "movietimeload":
             self.start = n / 60.0 if n != 0 else 0.0
         elif plain == "volume":

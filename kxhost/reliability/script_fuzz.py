@@ -81,7 +81,7 @@ class Generator:
     any order, two sprites on one asset, the stage destroyed) and every value read back that
     the model can predict is checked."""
 
-    def __init__(self, seed, index, calls):
+    def __init__(self, seed, index, calls, sound_share=0.04):
         self.rng = random.Random(f"kxhost-script-fuzz:{seed}:{index}")
         self.calls = calls
         self.lines = []
@@ -97,7 +97,7 @@ class Generator:
         # A few scripts in each hundred let a clip with sound be sought, loop or reach its end
         # while it ran: under Wine's null sound device its graph's Stop then never returns,
         # and the run reports the hang. The others keep such a clip to what ends.
-        self.sound_hazard = self.rng.random() < 0.04
+        self.sound_hazard = self.rng.random() < sound_share
 
     # Values --------------------------------------------------------------------------
 
@@ -415,16 +415,20 @@ class Generator:
             left, top, right, bottom = player.window
             width, height = right - left, bottom - top
         sized = width is not None and 1 <= width <= 2000 and 1 <= height <= 2000
-        if opened is False:
+        sure = opened and sized and player.shot_sure
+        if opened is False or (opened and refused):
             self.check({"0"})
+        elif sure:
+            self.check({"1"})
         elif opened and sized:
-            self.check({"0"} if refused else {"1"})
+            # Past the clip's last frame the capture finds none and gives 0.
+            self.check({"0", "1"})
         else:
             self.check(None)
         player.pause()
         if refused:
             self.emit("failmedia 0", call=False)
-        elif opened and sized and self.rng.random() < 0.3:
+        elif sure and self.rng.random() < 0.3:
             self.call(f"try member {member}", "other", player)
             # kxhost names the type with the symbol's first spelling in the script.
             self.check({text_form(f"BITMAP {width} {height} 24")}, fold=True)
@@ -797,8 +801,8 @@ class Generator:
         return "\n".join(self.lines) + "\n"
 
 
-def generate(seed, index, calls):
-    generator = Generator(seed, index, calls)
+def generate(seed, index, calls, sound_share=0.04):
+    generator = Generator(seed, index, calls, sound_share)
     text = generator.script()
     return text, generator
 
@@ -994,7 +998,7 @@ def run(options):
     slowest = 0.0
     for index in range(scripts):
         per_script = min(options.per_script, options.calls - index * options.per_script)
-        text, generator = generate(options.seed, index, per_script)
+        text, generator = generate(options.seed, index, per_script, options.sound_share)
         begun = time.monotonic()
         label = f"seed{options.seed}_script{index}"
         verdict, mismatches, hang, reached = run_script(options, work, media, text, label)
@@ -1084,6 +1088,9 @@ def main():
         command.add_argument("--calls", type=int, default=3000)
         command.add_argument("--per-script", type=int, default=400)
     fuzz.add_argument("--progress", type=int, default=0, help="a line every N scripts")
+    fuzz.add_argument("--sound-share", type=float, default=0.04,
+                      help="share of the scripts free to seek the clip with sound, loop it and "
+                           "play it to its end")
     options = parser.parse_args()
     if options.command == "generate":
         sys.stdout.write(generate(options.seed, options.index, options.calls)[0])
