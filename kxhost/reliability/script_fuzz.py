@@ -28,10 +28,11 @@ writes it again, and `replay` runs it (or a script cut down from it) as `run` wo
 included. `run` ends with the table of calls by kind and by the state of the player each
 reached.
 
-Under Wine's null sound device a graph with sound that was sought (or that ran to its end, or
-looped) never returns from its next Stop. A few scripts in a hundred may do that; the hang is
-reported as such (the `#!` line in the script marks where the clip was sought). The others keep
-the clip with sound to what ends.
+Under Wine's null sound device a graph with sound that was sought while it ran (or that ran to
+its end, or looped) once never returned from its next Stop; the player now stops the graph
+before it seeks. --sound-share below 1 lets only that share of the scripts do it, the others
+keeping the clip with sound to what ends; a hang after it is reported apart (the `#!` line in
+the script marks where the clip was sought).
 """
 import argparse
 import json
@@ -81,7 +82,7 @@ class Generator:
     any order, two sprites on one asset, the stage destroyed) and every value read back that
     the model can predict is checked."""
 
-    def __init__(self, seed, index, calls, sound_share=0.04):
+    def __init__(self, seed, index, calls, sound_share=1.0):
         self.rng = random.Random(f"kxhost-script-fuzz:{seed}:{index}")
         self.calls = calls
         self.lines = []
@@ -94,9 +95,11 @@ class Generator:
         self.sprites_of = {}  # Player -> sprite names alive
         self.checks = 0
         self.call_log = []   # (script line index, call kind, state label) of every call
-        # A few scripts in each hundred let a clip with sound be sought, loop or reach its end
-        # while it ran: under Wine's null sound device its graph's Stop then never returns,
-        # and the run reports the hang. The others keep such a clip to what ends.
+        # Under Wine's null sound device a graph with sound that was sought while it ran, or
+        # ran to its end, once never returned from its next Stop; the player now stops the
+        # graph before it seeks. A share below 1 keeps the other scripts from seeking,
+        # looping or ending such a clip (for a player or platform that still hangs); a hang
+        # after it is reported apart.
         self.sound_hazard = self.rng.random() < sound_share
 
     # Values --------------------------------------------------------------------------
@@ -801,7 +804,7 @@ class Generator:
         return "\n".join(self.lines) + "\n"
 
 
-def generate(seed, index, calls, sound_share=0.04):
+def generate(seed, index, calls, sound_share=1.0):
     generator = Generator(seed, index, calls, sound_share)
     text = generator.script()
     return text, generator
@@ -1088,7 +1091,7 @@ def main():
         command.add_argument("--calls", type=int, default=3000)
         command.add_argument("--per-script", type=int, default=400)
     fuzz.add_argument("--progress", type=int, default=0, help="a line every N scripts")
-    fuzz.add_argument("--sound-share", type=float, default=0.04,
+    fuzz.add_argument("--sound-share", type=float, default=1.0,
                       help="share of the scripts free to seek the clip with sound, loop it and "
                            "play it to its end")
     options = parser.parse_args()
