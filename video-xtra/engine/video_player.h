@@ -158,7 +158,8 @@ private:
   uint32_t classAtom_ = 0;           // low 16 bits of RegisterClassA's atom
   HINSTANCE moduleInstance_ = nullptr;
   // The renderer RenderFile picks gave a capture an image the conversion cannot read and the
-  // basic renderer gave a good one: later captures ask the basic renderer first.
+  // basic renderer gave a good one: later captures of this graph's medium ask the basic
+  // renderer first. ReleaseGraph clears it.
   bool captureBasicFirst_ = false;
 
   // Which frame the stage shows. The basic renderer tells the time stamp of the frame it holds,

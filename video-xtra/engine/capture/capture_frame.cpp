@@ -116,13 +116,25 @@ public:
     if (!graph_) return;
     for (const FilterRow& row : kDecoders) AddFilterRow(factory, graph_.get(), row);
     // The basic renderer accepts only RGB, so the decoder has to connect to it in RGB.
-    if (basicRenderer && FAILED(AddFilterRow(factory, graph_.get(), kVideoRenderer))) {
+    win::ComPtr<IBaseFilter> renderer;
+    if (basicRenderer &&
+        FAILED(AddFilterRow(factory, graph_.get(), kVideoRenderer, &renderer))) {
       graph_.reset();
       return;
     }
     // A failure shows as no image: a size of 0 from the renderer, or, where the renderer
     // will not tell its size, no guess at it.
     rendered_ = SUCCEEDED(graph_->RenderFile(wideName, nullptr));
+    // Left unconnected (a medium without video), the renderer has no image to give, and asked
+    // for one it reads the format of the connection it lacks (a crash under Wine): this graph
+    // then gives none.
+    if (renderer && !AnyPinConnected(renderer.get())) {
+      rendered_ = false;
+      renderer.reset();
+      graph_.reset();
+      return;
+    }
+    renderer.reset();
     graph_.As(dshow_ids::kIidMediaPosition, position_);
     graph_.As(dshow_ids::kIidBasicVideo, video_);
     if (position_) position_->put_CurrentPosition(position);
