@@ -12,6 +12,7 @@ namespace kx::engine {
 void VideoPlayer::Play() {
   if ((state_ != Stopped && state_ != Paused) || !mediaControl_) return;
   ended_ = false;
+  heldPicture_.reset();
   // Cued first, the renderer holds its first frame as the graph starts: until it does, its
   // seeking interface answers with the source's position, which is no frame's stamp.
   if (state_ == Stopped && SUCCEEDED(mediaControl_->Pause())) SettleState();
@@ -67,6 +68,7 @@ void VideoPlayer::SetPosition(double seconds) {
   segmentStart_ = seconds;
   sought_ = seconds > 0.0;
   ended_ = false;
+  heldPicture_.reset();
   if (!moving) return;
   // The renderer holds the new frame before the graph runs on: the stage shows it at once and
   // the position reads it.
@@ -201,6 +203,8 @@ void VideoPlayer::PollEvents() {
     } else {
       Pause();
       ended_ = true;
+      // The renderer lets its last frame go with the end of the stream; the stage keeps it.
+      if (BasicRenderer()) HoldShownPicture();
       // The stage keeps the last frame shown and the position reads it; a seek there would
       // land an MPEG stream past its end, on no frame. Without the basic renderer, the seek pins
       // the graph's reading, which runs on after the end.

@@ -171,6 +171,12 @@ private:
   double firstStamp_ = 0.0;    // the renderer's stamp of the first frame, read at Open
   double frameSeconds_ = 0.0;  // the video's frame time, read at Open (0: unknown)
   bool ended_ = false;         // paused at the end of the media; a seek or Play clears it
+  // The picture the renderer window showed when the end came (a packed 32-bit bottom-up DIB):
+  // after the end Wine's basic renderer holds no image, though the stage keeps the last frame
+  // shown. Kept until the graph moves; empty when the window did not show the whole frame.
+  win::UniqueGlobal heldPicture_;
+  // PollEvents' step at the end of the media: keeps the renderer window's picture.
+  void HoldShownPicture();
   // The basic renderer of this graph, or null (no video, or RenderFile picked another).
   win::ComPtr<IBaseFilter> BasicRenderer();
   // The media time of the frame the basic renderer holds; false when it holds none it tells.

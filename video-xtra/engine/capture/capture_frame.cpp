@@ -69,6 +69,19 @@ SourceFrame TakeImage(IBasicVideo* video, bool rendered) {
   return frame;
 }
 
+// A packed image kept by the player (the picture held at the end), as a SourceFrame of its own.
+SourceFrame CopyOfPicture(HGLOBAL picture) {
+  SourceFrame frame;
+  const SIZE_T bytes = GlobalSize(picture);
+  if (bytes == 0) return frame;
+  frame.block = FixedBlock(bytes);
+  if (!frame.block) return frame;
+  std::memcpy(Bytes(frame.block), picture, bytes);
+  frame.reported = bytes;
+  frame.valid = capture::ReadSourceImage(Bytes(frame.block), frame.reported, &frame.image);
+  return frame;
+}
+
 // A renderer just paused from running may hold no frame for a moment (it let the last one go
 // and waits for the next, which it then shows): asked again, within a bound.
 constexpr int kImageTries = 25;
@@ -210,11 +223,14 @@ HGLOBAL VideoPlayer::CaptureFrame() {
     if (resume && FAILED(mediaControl_->Pause())) return;
     SettleState();
     if (resume) WaitForHeldFrame();
-    for (int attempt = 0; attempt < kImageTries; ++attempt) {
+    // After the end no frame comes any more: one look, then the picture kept at the end.
+    const int tries = ended_ ? 1 : kImageTries;
+    for (int attempt = 0; attempt < tries; ++attempt) {
       frame = TakeImage(basicVideo_.get(), true);
       if (frame.valid) break;
-      Sleep(kImageRetryMs);
+      if (attempt + 1 < tries) Sleep(kImageRetryMs);
     }
+    if (!frame.valid && ended_ && heldPicture_) frame = CopyOfPicture(heldPicture_.get());
     if (resume) mediaControl_->Run();
     // Another layout (a renderer RenderFile picked instead) goes to the second graph.
     if (frame.valid && !capture::IsRgbLayout(frame.image)) frame = SourceFrame();
