@@ -203,12 +203,14 @@ void VideoPlayer::PollEvents() {
     } else {
       Pause();
       ended_ = true;
-      // The renderer lets its last frame go with the end of the stream; the stage keeps it.
-      if (BasicRenderer()) HoldShownPicture();
       // The stage keeps the last frame shown and the position reads it; a seek there would
-      // land an MPEG stream past its end, on no frame. Without the basic renderer, the seek pins
-      // the graph's reading, which runs on after the end.
-      if (!BasicRenderer()) SetPosition(GetPosition());
+      // land an MPEG stream past its end, on no frame. The renderer lets that frame go with the
+      // end of the stream, so its picture is kept for captures. Without the basic renderer, the
+      // seek pins the graph's reading, which runs on after the end.
+      if (BasicRenderer())
+        HoldShownPicture();
+      else
+        SetPosition(GetPosition());
     }
     return;  // events behind the end wait for the next poll
   }

@@ -53,8 +53,6 @@ void VideoPlayer::ReleaseGraph() {
   heldPicture_.reset();
   firstStamp_ = 0.0;
   frameSeconds_ = 0.0;
-  // Which renderer gives a capture a readable image is a fact of the medium's decoders.
-  captureBasicFirst_ = false;
   nativeWidth_ = 0;
   nativeHeight_ = 0;
   graphBuilder_.reset();

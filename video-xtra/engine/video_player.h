@@ -158,8 +158,10 @@ private:
   uint32_t classAtom_ = 0;           // low 16 bits of RegisterClassA's atom
   HINSTANCE moduleInstance_ = nullptr;
   // The renderer RenderFile picks gave a capture an image the conversion cannot read and the
-  // basic renderer gave a good one: later captures of this graph's medium ask the basic
-  // renderer first. ReleaseGraph clears it.
+  // basic renderer gave a good one: later captures ask the basic renderer first. It tells of
+  // the platform's renderer, not of one medium, so it outlives the graph: a medium whose video
+  // the basic renderer cannot take (or that has none) leaves it unconnected, and the capture
+  // then goes on to the renderer RenderFile picks.
   bool captureBasicFirst_ = false;
 
   // Which frame the stage shows. The basic renderer tells the time stamp of the frame it holds,

@@ -483,10 +483,11 @@ TEST_F(RealGraphTest, AMediumThatCannotBeRenderedLeavesNothingHeld) {
   }
 }
 
-// A capture of a clip with video, stopped (the second graph) and paused (the player's own
-// renderer), then of a clip with sound alone: no image, and no crash. A basic renderer that
-// a capture graph added and that a medium without video left unconnected must not be asked
-// for its image (Wine reads the format of the connection it lacks).
+// A capture of a clip with video, stopped (the second graph, which sends later captures to the
+// basic renderer) and paused (the player's own renderer), then of a clip with sound alone: no
+// image, and no crash. A basic renderer that a capture graph added and that a medium without
+// video left unconnected must not be asked for its image (Wine reads the format of the
+// connection it lacks).
 // (One clip: the graphs kept for the count would exhaust the address space.)
 TEST_F(RealGraphTest, ACaptureOfAClipWithoutVideoAfterOneWithVideoGivesNoImage) {
   {
