@@ -31,12 +31,16 @@ def main():
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(args.work, exist_ok=True)
     log = os.path.join(args.work, "preview.out")
+    # A session of its own, on a display of its own: inside the test suite's session the
+    # pictures would also catch the windows of tests running beside it.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "KX_WINE_SESSION", "WINEPREFIX", "WINEARCH")}
     with open(log, "wb") as f:
         status = subprocess.call(
             [args.session, os.path.join(args.work, "preview-wine"), "--", sys.executable,
              args.script, "--disc", args.disc, "--out", out, "--probe", args.probe,
              "--check-disc", args.check_disc],
-            stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=240)
+            stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=240, env=env)
     printed = open(log, encoding="utf-8", errors="replace").read()
     print(printed)
     failures = Failures()
