@@ -76,9 +76,9 @@ BmpInfo ReadBmpHeader(std::string_view bytes) {
   if (PictureRowsPastEnd(head, bytes.size())) {
     const PictureRows measured = MeasurePictureRows(head);
     const std::uint64_t there = bytes.size() > measured.start ? bytes.size() - measured.start : 0;
-    return Refused("its pixel rows run past the end of the file (" + std::to_string(there) +
+    return Refused("its pixel rows run past the end of the file, " + std::to_string(there) +
                    " bytes where " + std::to_string(measured.bytes) +
-                   " are needed), and the launcher does not load it");
+                   " are needed, and the launcher does not load it");
   }
   if (bytes.size() < kFileHeader + headerSize) AddReason(broken, "the BMP headers are cut short");
 
