@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/picture_file.h"
+#include "picture_file.h"
 
 namespace kx::check {
 

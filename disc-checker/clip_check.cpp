@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "core/text.h"
+#include "text.h"
 #include "disc_check.h"
 #include "report.h"
 #include "video_properties.h"

@@ -7,8 +7,8 @@
 
 #include "ansi_text.h"
 #include "bmp_header.h"
-#include "core/launcher_texts.h"
-#include "core/text.h"
+#include "launcher_texts.h"
+#include "text.h"
 #include "dialog_metrics.h"
 #include "disc_names.h"
 #include "key_lookup.h"

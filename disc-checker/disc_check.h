@@ -13,9 +13,9 @@
 
 #include "clip_check.h"
 #include "clip_facts.h"
-#include "core/dialog_logic.h"
-#include "core/settings.h"
-#include "core/startup.h"
+#include "dialog_logic.h"
+#include "settings.h"
+#include "startup.h"
 
 namespace kx::check {
 

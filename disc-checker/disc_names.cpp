@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ansi_text.h"
-#include "core/text.h"
+#include "text.h"
 #include "disc_check.h"
 
 namespace kx::check {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "../resource.h"
+#include "resource.h"
 
 namespace kx {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "../resource.h"
+#include "resource.h"
 #include "text.h"
 
 namespace kx {

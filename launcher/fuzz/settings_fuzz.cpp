@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/dialog_logic.h"
-#include "core/settings.h"
-#include "core/startup.h"
+#include "dialog_logic.h"
+#include "settings.h"
+#include "startup.h"
 
 namespace {
 

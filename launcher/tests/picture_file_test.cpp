@@ -1,6 +1,6 @@
 // The background picture's rows measured from its headers, and the files whose rows run past
 // their end.
-#include "core/picture_file.h"
+#include "picture_file.h"
 
 #include <gtest/gtest.h>
 

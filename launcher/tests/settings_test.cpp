@@ -1,5 +1,5 @@
 // The settings file: directory rule, key lookup, numbers and the record with its messages.
-#include "core/settings.h"
+#include "settings.h"
 
 #include <gtest/gtest.h>
 

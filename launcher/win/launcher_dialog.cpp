@@ -1,8 +1,8 @@
 #include "launcher_dialog.h"
 
-#include "../resource.h"
-#include "core/dialog_logic.h"
-#include "core/picture_file.h"
+#include "resource.h"
+#include "dialog_logic.h"
+#include "picture_file.h"
 #include "frame.h"
 #include "launcher_app.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dialog_logic.h"
+#include "dialog_logic.h"
 #include "launcher_harness.h"
 #include "resource.h"
 #include "test_folder.h"

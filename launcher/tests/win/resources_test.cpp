@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/launcher_texts.h"
+#include "launcher_texts.h"
 #include "resource.h"
 #include "test_paths.h"
 
