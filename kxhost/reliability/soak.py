@@ -12,7 +12,14 @@ committed private memory (a VirtualQuery walk: Wine reports 0 for the system's o
 and threads; and, read from /proc, the Unix side's threads and anonymous memory (GStreamer's).
 
   soak.py --kxhost EXE --xtra KXVideo.x32 --clip CLIP --work DIR [--players P] [--cycles N]
-          [--bare bare_graphs.exe] [--every N] [--stall SEC] [--check] [--state DIR]
+          [--batches B] [--bare bare_graphs.exe] [--every N] [--stall SEC] [--check]
+          [--state DIR]
+
+Under Wine a process dies after some hundreds of graphs (Wine's DirectShow keeps each released
+graph's handles and memory, and the 32-bit address space runs out), so a long soak is run as
+--batches fresh processes of --cycles cycles each, every one judged on its own from its middle
+to its end. The last process saves its last capture, which must have the sprite's size and
+show the clip (compared with ffmpeg's decode of it), not a black or empty picture.
 
 The clip must have no sound track: under Wine's null sound device a graph with sound that was
 sought while it ran never returns from its next Stop. --bare measures first what Wine's
@@ -22,7 +29,10 @@ no new point for --stall seconds counts as hung. kxhost is started with a 1 MB s
 (wine_process.py says why).
 """
 import argparse
+import math
 import os
+import struct
+import subprocess
 import sys
 import time
 
@@ -40,8 +50,18 @@ COUNTERS = ["handles", "windows", "private_kb", "threads", "unix_threads", "unix
 # moved between 37 and 42); private memory for a heap commit step and kxhost's own value
 # store, which keeps each text written in the script (one file name a cycle); Unix memory
 # for the allocator's arenas.
+# A capture must match some frame of the clip this well: against the soak's clip a black
+# picture scores 3.4 dB, a flat grey 6.5, a frame of another clip (moving.avi) 5.8, and the
+# soak's own captures 26.4.
+CAPTURE_PSNR = 15.0
+
 TOLERANCE = {"handles": 16, "windows": 0, "private_kb": 1024, "threads": 2, "unix_threads": 8,
              "unix_anon_kb": 8192}
+# With sixteen players, a Wine worker thread that comes once after the middle brings a step of
+# about 3 MB of private memory (seen: 39 388 to 42 524 KB at round 8 of 14, threads 5 to 6, flat
+# after it). Counters that may step so count as growing only when they grow in both quarters
+# of the judged half, each by more than half the noise; windows must never grow.
+STEPS = {"handles", "private_kb", "threads", "unix_threads", "unix_anon_kb"}
 
 
 def cycle_lines(players, cycle, clip_argument):
@@ -63,7 +83,12 @@ def cycle_lines(players, cycle, clip_argument):
     return lines
 
 
-def script(players, cycles, every=None):
+def late_cycle(cycles):
+    """The point three quarters into the run, which splits the judged half in two."""
+    return max(1, cycles * 3 // 4)
+
+
+def script(players, cycles, every=None, capture=None):
     lines = ["# soak: $1 KXVideo.x32, $2 the clip", "load $1", "stage 640 480"]
     for i in range(players):
         lines.append(f"asset a{i} KXVideo")
@@ -78,7 +103,8 @@ def script(players, cycles, every=None):
     for cycle in range(1, cycles + 1):
         lines += cycle_lines(players, cycle, "$2")
         # The named points, and every tenth of the run between them, for the trend.
-        point = {1: "warm", middle: "middle", cycles: "end"}.get(cycle)
+        point = {1: "warm", middle: "middle", late_cycle(cycles): "late",
+                 cycles: "end"}.get(cycle)
         if point is None and cycle % every == 0:
             point = f"cycle-{cycle}"
         if point:
@@ -86,6 +112,8 @@ def script(players, cycles, every=None):
     lines.append("member 1")
     lines.append('print "last capture:"')
     lines.append("print")
+    if capture:
+        lines.append(f'savebitmap 1 "{capture}"')
     for i in range(players):
         if players > 1:
             lines.append(f"release q{i}")
@@ -145,36 +173,77 @@ def bare_per_cycle(bare, clip, work, cycles=6):
             for key in figures["end"] if key in figures["middle"]}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--kxhost", required=True)
-    parser.add_argument("--xtra", required=True)
-    parser.add_argument("--clip", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--bare", help="bare_graphs.exe: Wine's own share of each cycle")
-    parser.add_argument("--players", type=int, default=1)
-    parser.add_argument("--cycles", type=int, default=2000)
-    parser.add_argument("--timeout", type=float, default=7200)
-    parser.add_argument("--stall", type=float, default=300,
-                        help="seconds without a new point after which the run counts as hung")
-    parser.add_argument("--every", type=int, help="a point every N cycles (default: a tenth)")
-    parser.add_argument("--check", action="store_true")
-    parser.add_argument("--state", help="Wine state folder: run in a session of its own")
-    options = parser.parse_args()
-    wine_process.enter_session(options.state)
+def read_bmp(path):
+    """(width, height, rows of RGB bytes top first) of a 24-bit uncompressed .bmp file."""
+    data = open(path, "rb").read()
+    if data[:2] != b"BM" or len(data) < 54:
+        raise ValueError("not a .bmp file")
+    offset = struct.unpack_from("<I", data, 10)[0]
+    size, width, height, _, bits, compression = struct.unpack_from("<IiiHHI", data, 14)
+    if size < 40 or bits != 24 or compression != 0 or width <= 0 or height == 0:
+        raise ValueError(f"not a 24-bit uncompressed bitmap ({bits} bits, {compression})")
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        start = offset + y * stride
+        row = data[start:start + width * 3]
+        if len(row) != width * 3:
+            raise ValueError("the pixels stop short")
+        row = bytearray(row)
+        row[0::3], row[2::3] = row[2::3], row[0::3]  # BGR to RGB
+        rows.append(bytes(row))
+    if height > 0:
+        rows.reverse()  # bottom-up
+    return width, abs(height), rows
 
-    os.makedirs(options.work, exist_ok=True)
-    name = f"soak_{options.players}x{options.cycles}"
+
+def clip_frames(clip, width, height):
+    """Every frame of the clip as ffmpeg decodes and scales it: RGB bytes, one block a frame."""
+    raw = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", clip, "-vf",
+                          f"scale={width}:{height}:flags=bilinear", "-f", "rawvideo",
+                          "-pix_fmt", "rgb24", "-"], check=True, capture_output=True).stdout
+    size = width * height * 3
+    return [raw[i:i + size] for i in range(0, len(raw) - size + 1, size)]
+
+
+def psnr(a, b, step=5):
+    total = sum((a[i] - b[i]) ** 2 for i in range(0, len(a), step))
+    mse = total / len(range(0, len(a), step))
+    return 99.0 if mse == 0 else 10 * math.log10(255 * 255 / mse)
+
+
+def judge_capture(path, clip, width, height):
+    """None when the saved capture is a width x height picture of the clip, else why not.
+    Also its figures: the mean level and the best PSNR against the clip's frames (any frame:
+    a seek lands on a key frame; which one is not what this checks)."""
+    try:
+        w, h, rows = read_bmp(path)
+    except (OSError, ValueError) as error:
+        return f"the last capture cannot be read: {error}", ""
+    if (w, h) != (width, height):
+        return f"the last capture is {w}x{h}, the sprite {width}x{height}", ""
+    pixels = b"".join(rows)
+    mean = sum(pixels[::7]) / len(pixels[::7])
+    best = max(psnr(pixels, frame) for frame in clip_frames(clip, w, h))
+    figures = f"{w}x{h}, mean level {mean:.0f}, {best:.1f} dB against the clip's closest frame"
+    if mean < 16:
+        return f"the last capture is black ({figures})", figures
+    if best < CAPTURE_PSNR:
+        return f"the last capture is not a picture of the clip ({figures})", figures
+    return None, figures
+
+
+def run_batch(options, batch, wine_share, last):
+    """One process of --cycles cycles: its figures by point, and whether it passed."""
+    name = f"soak_{options.players}x{options.cycles}_{batch}"
     path = os.path.join(options.work, name + ".kxs")
+    capture = os.path.abspath(os.path.join(options.work, name + ".bmp")) if last else None
+    if capture and os.path.exists(capture):
+        os.remove(capture)
     with open(path, "w") as out:
-        out.write(script(options.players, options.cycles, options.every))
+        out.write(script(options.players, options.cycles, options.every, capture))
     out_path = os.path.join(options.work, name + ".out")
     err_path = os.path.join(options.work, name + ".err")
-
-    wine_share = bare_per_cycle(options.bare, options.clip, options.work) if options.bare else {}
-    if wine_share is None:
-        print("soak: the bare graphs did not run")
-        return 1
     started = time.monotonic()
     watch = UnixWatch(out_path, options.stall)
     status = wine_process.run_wine([options.kxhost, path, options.xtra, options.clip], out_path,
@@ -187,10 +256,9 @@ def main():
     for point, unix in watch.figures.items():
         figures.get(point, {}).update(unix)
     opens = options.players * options.cycles
-    print(f"soak: {options.players} player(s), {options.cycles} cycle(s), {opens} opens, "
-          f"captures and closes in {elapsed:.1f} s; exit status {status}")
-    for key, share in wine_share.items():
-        print(f"soak: Wine's DirectShow alone keeps {share:.2f} {key} a cycle")
+    print(f"soak: process {batch + 1} of {options.batches}: {options.players} player(s), "
+          f"{options.cycles} cycle(s), {opens} opens, captures and closes in {elapsed:.1f} s; "
+          f"exit status {status}")
     for point in figures:
         if point != "released" or "end" in figures:
             row = " ".join(f"{k}={v}" for k, v in figures[point].items())
@@ -198,28 +266,91 @@ def main():
     for line in output.splitlines():
         if line.startswith('"BITMAP'):
             print(f"soak: last capture {line}")
-    failed = status != 0 or any(p not in figures for p in POINTS)
-    if failed:
-        last = list(figures)[-1] if figures else "none"
-        print(f"soak: the run did not complete (last point reached: {last}); see {out_path} "
-              f"and {err_path}")
+    if status != 0 or any(p not in figures for p in POINTS):
+        last_point = list(figures)[-1] if figures else "none"
+        print(f"soak: the run did not complete (last point reached: {last_point}); see "
+              f"{out_path} and {err_path}")
         for line in open(err_path, encoding="latin-1").read().splitlines():
             if "kxs:" in line or "ERROR" in line:
                 print(f"  {line[:300]}")
-        return 1
-    between = options.players * (options.cycles - max(1, options.cycles // 2))
+        return figures, False
+    passed = True
+    middle, late = max(1, options.cycles // 2), late_cycle(options.cycles)
     for key in COUNTERS:
         if key not in figures["end"] or key not in figures["middle"]:
             continue
         growth = figures["end"][key] - figures["middle"][key]
+        between = options.players * (options.cycles - middle)
         wine = wine_share.get(key, 0.0) * between
         allowed = TOLERANCE[key] + max(0.0, wine)
-        verdict = "ok" if growth <= allowed else "GROWS"
+        grows = growth > allowed
+        steady = ""
+        if grows and key in STEPS and "late" in figures and middle < late < options.cycles:
+            # Steady growth shows in both quarters of the judged half; a step that comes once
+            # (a worker thread and its stack) in one of them only.
+            quarters = []
+            for a, b, n in (("middle", "late", late - middle),
+                            ("late", "end", options.cycles - late)):
+                own = wine_share.get(key, 0.0) * options.players * n
+                quarters.append(figures[b][key] - figures[a][key] > TOLERANCE[key] / 2 +
+                                max(0.0, own))
+            grows = all(quarters)
+            steady = " (both quarters)" if grows else " (in one quarter only: a step, not a trend)"
+        verdict = "GROWS" if grows else "ok"
         print(f"soak: middle to end {key} {growth:+d} over {between} cycles "
-              f"(allowed {allowed:.0f}: noise {TOLERANCE[key]}, Wine's own {wine:.0f}) {verdict}")
-        if options.check and growth > allowed:
-            failed = True
-    return 1 if failed else 0
+              f"(allowed {allowed:.0f}: noise {TOLERANCE[key]}, Wine's own {wine:.0f}) "
+              f"{verdict}{steady}")
+        if grows:
+            passed = False
+    if capture:
+        # The first player's sprite: DispRect 0 0 160 120 (see script()).
+        why, shown = judge_capture(capture, options.clip, 160, 120)
+        print(f"soak: last capture {capture}: {why or 'a picture of the clip'}"
+              f"{'' if why else ' (' + shown + ')'}")
+        if why:
+            passed = False
+    return figures, passed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--kxhost", required=True)
+    parser.add_argument("--xtra", required=True)
+    parser.add_argument("--clip", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--bare", help="bare_graphs.exe: Wine's own share of each cycle")
+    parser.add_argument("--players", type=int, default=1)
+    parser.add_argument("--cycles", type=int, default=300, help="cycles (rounds) a process")
+    parser.add_argument("--batches", type=int, default=1, help="processes, one after the other")
+    parser.add_argument("--timeout", type=float, default=7200)
+    parser.add_argument("--stall", type=float, default=300,
+                        help="seconds without a new point after which the run counts as hung")
+    parser.add_argument("--every", type=int, help="a point every N cycles (default: a tenth)")
+    parser.add_argument("--check", action="store_true",
+                        help="fail on growth and on a bad last capture (else only report)")
+    parser.add_argument("--state", help="Wine state folder: run in a session of its own")
+    options = parser.parse_args()
+    wine_process.enter_session(options.state)
+
+    os.makedirs(options.work, exist_ok=True)
+    wine_share = bare_per_cycle(options.bare, options.clip, options.work) if options.bare else {}
+    if wine_share is None:
+        print("soak: the bare graphs did not run")
+        return 1
+    for key, share in wine_share.items():
+        print(f"soak: Wine's DirectShow alone keeps {share:.2f} {key} a cycle")
+    results = [run_batch(options, batch, wine_share, batch == options.batches - 1)
+               for batch in range(options.batches)]
+    passed = [ok for _, ok in results]
+    total = options.players * options.cycles * options.batches
+    print(f"soak: {options.players} player(s), {options.batches} process(es) of "
+          f"{options.cycles} cycle(s), {total} cycles in all: "
+          f"{'passed' if all(passed) else 'FAILED'} ({sum(passed)} of {len(passed)} "
+          f"process(es) within the allowance)")
+    completed = all(p in figures for figures, _ in results for p in POINTS)
+    if not completed:
+        return 1
+    return 0 if all(passed) or not options.check else 1
 
 
 if __name__ == "__main__":

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     kxhost::Host host;
     // A bitmap member owns the captured frame it was given: a global block.
     host.Casts().SetMediaFreer([](void* block) { GlobalFree(block); });
+    // Each line is written out as it is printed: a run that hangs still shows how far it got.
+    std::cout << std::unitbuf;
     kxhost::Interpreter interpreter(host, platform, std::cout, std::cerr);
     if (path == "-") {
       failures = interpreter.Run(std::cin, "stdin", arguments);
