@@ -345,7 +345,9 @@ class Checker {
       if (!row.read || !row.fromFile) continue;
       const KeyHit hit = LocateKey(text_, row.key);
       if (hit.value.find_first_of("\r\n") == std::string::npos) continue;
-      const int last = LineOf(lines_, hit.equals + hit.value.size());
+      // Where the value ends in the file: blanks trimmed off its start would otherwise
+      // shorten the count.
+      const int last = LineOf(lines_, hit.valueEnd);
       Add(Severity::Warning, row.line, "value-runs-on",
           "the value of '" + row.key + "' runs on to line " + std::to_string(last) +
               ", since the launcher ends a value only at CR LF: it reads " + Quote(hit.value) +

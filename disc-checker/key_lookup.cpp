@@ -11,6 +11,7 @@ KeyHit LocateKey(std::string_view text, std::string_view key) {
   if (const auto place = FindKeyValue(text, key)) {
     hit.found = true;
     hit.equals = place->begin - 1;
+    hit.valueEnd = place->end;
     hit.value = std::string(TrimBlanks(text.substr(place->begin, place->end - place->begin)));
   }
   return hit;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -101,6 +102,23 @@ TEST(CheckDisc, CleanDiscSaysNothing) {
   EXPECT_TRUE(r.loaded);
   EXPECT_TRUE(r.findings.empty()) << HumanReport(r, "autorun.inf");
   EXPECT_EQ(r.ExitStatus(), 0);
+}
+
+// The line a run-on value ends on, whatever blanks the launcher trims off its start.
+TEST(CheckDisc, ARunOnValueNamesTheLineItEndsOn) {
+  for (const char* blanks : {"", " ", "   "}) {
+    const std::string inf =
+        CrLf({"[autorun]", "open=Autorun.exe", "[vernambrique]", "program=Title.exe",
+              "regkey=Software\\Test"}) +
+        "caption=" + blanks + "Les\nJ\r\n";
+    const DiscReport r = CheckDisc(BaseDisc(inf));
+    const auto runOn = std::find_if(r.findings.begin(), r.findings.end(),
+                                    [](const Finding& f) { return f.code == "value-runs-on"; });
+    ASSERT_NE(runOn, r.findings.end()) << HumanReport(r, "autorun.inf");
+    EXPECT_EQ(runOn->line, 6) << '"' << blanks << '"';
+    EXPECT_NE(runOn->text.find("runs on to line 7,"), std::string::npos)
+        << '"' << blanks << "\": " << runOn->text;
+  }
 }
 
 TEST(CheckDisc, EachTrapOnItsLine) {
