@@ -79,8 +79,9 @@ Header ReadHeader(const uint8_t* block, size_t size) {
   if (h.pixels > size) return h;
   const uint64_t bytesPerPixel = (h.bitCount + 7) / 8;
   h.rowBytes = (uint64_t(h.width) * bytesPerPixel + 3) / 4 * 4;
-  // Products of two numbers below 2^32 and 2^31 do not wrap in 128 bits.
-  if (static_cast<unsigned __int128>(h.rowBytes) * uint64_t(h.height) > size - h.pixels) return h;
+  // Every row inside the block; once one row fits, the product of the row (below 2^32
+  // bytes, as the block is) and the height (below 2^31) cannot wrap.
+  if (h.rowBytes > size - h.pixels || h.rowBytes * uint64_t(h.height) > size - h.pixels) return h;
   if (3 * h.width > std::numeric_limits<int32_t>::max()) return h;
   if (3 * uint64_t(h.width) * uint64_t(h.height) > std::numeric_limits<uint32_t>::max()) return h;
   h.valid = true;
