@@ -33,7 +33,6 @@ kx_add_gtest(kx_capture_core_test
     ${KX_CAPTURE_DIR}/tests/source_image_test.cpp
     ${KX_CAPTURE_DIR}/tests/result_block_test.cpp
   LIBS kx_capture_core kx_video_engine_core
-  SKIP_WHEN "no SSSE3: only the SSE2 way is tested"
   ${kx_capture_one_process})
 target_include_directories(kx_capture_core_test PRIVATE ${KX_CAPTURE_DIR}/tests)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|i[3-6]86)$")
