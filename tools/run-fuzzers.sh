@@ -6,6 +6,7 @@
 # target, its executions, time and findings; fails when any target found something.
 # FUZZ_JOBS=n runs n fuzzing processes a target (libFuzzer's fork mode).
 # FUZZ_RUNS=n ends each target after n executions (or the time, whichever comes first).
+# FUZZ_ARGS="..." passes more libFuzzer flags (say -max_len=1024) to every target.
 # FUZZ_KEEP_GOING=1 goes on past a finding (fork mode, one process at least), so that a
 # known fault still open does not end a long run; every finding is kept all the same.
 set -u
@@ -25,6 +26,8 @@ while read -r name program corpus; do
   [ "${FUZZ_JOBS:-1}" -gt 1 ] && fork=(-fork="$FUZZ_JOBS")
   [ -n "${FUZZ_KEEP_GOING:-}" ] && fork=(-fork="${FUZZ_JOBS:-1}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
   [ -n "${FUZZ_RUNS:-}" ] && fork+=(-runs="$FUZZ_RUNS")
+  # shellcheck disable=SC2206 # flags, split on blanks on purpose
+  fork+=(${FUZZ_ARGS:-})
   "$program" "${fork[@]}" -max_total_time="$seconds" -print_final_stats=1 -use_value_profile=1 \
     -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" \
     "$work" "$corpus" >"$build/$name.log" 2>&1 </dev/null &

@@ -154,9 +154,12 @@ class Oracle {
       FUZZ_CHECK(line > 0 && line == FirstBareBreak());
     } else if (code == "commented-out" || code == "indented" || code == "first-line" ||
                code == "not-after-crlf" || code == "misspelt" || code == "unknown-key") {
-      // A line the launcher does not read for that key, written as it.
+      // A line written as that key or word; for one of the launcher's keys, a line that
+      // the launcher does not read it from.
       FUZZ_CHECK(line > 0 && !quoted.empty() && WrittenAs(line, quoted));
-      FUZZ_CHECK(line != ReadLine(quoted));
+      const bool misspelt = code == "misspelt" || code == "unknown-key";
+      FUZZ_CHECK(misspelt != IsKey(quoted));
+      if (!misspelt) FUZZ_CHECK(line != ReadLine(quoted));
       if (code == "first-line") FUZZ_CHECK(line == 1);
       if (code == "not-after-crlf") FUZZ_CHECK(inf_model::Line(text_, line - 1).end >= 2);
     } else if (code == "duplicate") {
