@@ -140,12 +140,19 @@ KxResult Host::CurrentMovie(HostMovie** out) {
 
 KxResult Host::MovieStageWindow(StageWindow** out) {
   if (!out) return kHostInvalidArgument;
+  if (refuseStage_) return kHostFail;
   *out = stage_.HandOut();
   return 0;
 }
 
 KxResult Host::DescribeStage(StageWindowDescription* out) {
   if (!out) return kHostInvalidArgument;
+  if (stageKind_ != 1) {  // no Windows window: nothing to make and no handle to give
+    out->kind = stageKind_;
+    out->unread = 0;
+    out->handle = nullptr;
+    return 0;
+  }
   void* handle = stageSource_ ? stageSource_() : nullptr;
   if (!handle) return kHostFail;
   out->kind = 1;

@@ -118,6 +118,13 @@ class Host {
 
   // Where StageWindow's describe gets its window handle; null until a stage exists.
   void SetStageSource(std::function<void*()> source) { stageSource_ = std::move(source); }
+  // What the movie serves for its stage window from now on: a description of `kind` (1, the
+  // default, is a Windows window with its handle; any other kind carries no handle, as a
+  // stage that is no Windows window), or, with `refuse`, a refused request (kHostFail).
+  void ServeStage(int32_t kind, bool refuse) {
+    stageKind_ = kind;
+    refuseStage_ = refuse;
+  }
 
   // What the entries of the host's tables do (host_tables.cpp calls them).
   void* Allocate(uint32_t size);
@@ -165,6 +172,8 @@ class Host {
   std::unordered_map<void*, uint32_t> blocks_;
   std::vector<std::string> faults_;
   std::function<void*()> stageSource_;
+  int32_t stageKind_ = 1;
+  bool refuseStage_ = false;
   int failAllocations_ = 0;
   int failAllocationAt_ = 0;
   int allocationRequests_ = 0;

@@ -20,6 +20,17 @@ bool Interpreter::Stage(const Args& args) {
     return platform_.ShowStage(false, 0, 0, &error) || Fail(error);
   if (args.size() == 2 && Lowered(args[1].text) == "destroy")
     return platform_.DestroyStage(&error) || Fail(error);
+  // What the movie's stage-window request serves; the window itself is left as it is.
+  if (args.size() == 2 && Lowered(args[1].text) == "refuse") {
+    host_.ServeStage(1, true);
+    return true;
+  }
+  if (args.size() == 3 && Lowered(args[1].text) == "kind") {
+    int32_t kind;
+    if (!Integer(args[2], &kind)) return false;
+    host_.ServeStage(kind, false);
+    return true;
+  }
   if (args.size() == 3) {
     if (!Integer(args[1], &width) || !Integer(args[2], &height)) return false;
   } else if (args.size() != 1) {

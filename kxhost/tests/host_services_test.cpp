@@ -172,6 +172,38 @@ TEST(StageWindow, DescribesTheStageAsAWindowHandle) {
   EXPECT_NE(s->ops->describe(s, &description), 0);
 }
 
+// A script can serve a stage of another kind (no Windows window) or refuse the request.
+TEST(StageWindow, ServesAnotherKindWithoutAHandleOrARefusal) {
+  Host host;
+  int made = 0;
+  host.SetStageSource([&] {
+    ++made;
+    return reinterpret_cast<void*>(0x5150);
+  });
+  HostMovie* movie = &host.Movie()->face;
+  StageWindow* stage = nullptr;
+  host.ServeStage(2, false);
+  ASSERT_EQ(movie->ops->stageWindow(movie, &stage), 0);
+  StageWindowDescription description = {0, 0xAAAA, reinterpret_cast<void*>(1)};
+  ASSERT_EQ(stage->ops->describe(stage, &description), 0);
+  EXPECT_EQ(description.kind, 2);
+  EXPECT_EQ(description.handle, nullptr);
+  EXPECT_EQ(made, 0) << "no stage window made for a stage that is none";
+  stage->ops->release(stage);
+
+  host.ServeStage(1, true);
+  stage = nullptr;
+  EXPECT_EQ(movie->ops->stageWindow(movie, &stage), kHostFail);
+  EXPECT_EQ(stage, nullptr);
+  host.ServeStage(1, false);
+  ASSERT_EQ(movie->ops->stageWindow(movie, &stage), 0);
+  ASSERT_EQ(stage->ops->describe(stage, &description), 0);
+  EXPECT_EQ(description.kind, 1);
+  EXPECT_EQ(description.handle, reinterpret_cast<void*>(0x5150));
+  stage->ops->release(stage);
+  EXPECT_EQ(host.Counts().hostReferences, 0);
+}
+
 TEST(RegistrationCache, KeepsTypedValuesByKeyUnderTheXtrasOwnDictionary) {
   Host host;
   Module* module = nullptr;

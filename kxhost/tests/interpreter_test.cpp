@@ -78,6 +78,8 @@ TEST(Interpreter, ScriptsThatHold) {
       // Processes and time through the platform.
       "spawn a C:\\disc\\Autorun.exe\nwaitexit a 100\nexpect 7\nwait 25\nwaitwindow \"shown\" 10\nclose \"shown\"\nnowindow \"hidden\" 10\n",
       "print \"name:\" $1\n",
+      // What the movie's stage-window request serves (the stage itself is untouched).
+      "stage kind 2\nstage refuse\nstage KIND -7\nstage kind 1\n",
   };
   // The header is six words; the test object adds one.
   const std::vector<std::string> arguments = {"value", std::to_string(sizeof(InstanceHeader)),
@@ -118,6 +120,8 @@ TEST(Interpreter, FailuresNameTheLineAndTheScriptGoesOn) {
       {"waitwindow \"hidden\" 10\n", 3, "no window"},
       {"close \"hidden\"\n", 3, "no window"},
       {"nowindow \"shown\" 10\n", 3, "a window titled with \"shown\" is shown"},
+      {"stage kind two\n", 3, "not an integer: two"},
+      {"stage sideways\n", 3, "usage: stage [<width> <height>] | stage hide"},
       {"regvalue KXTEST msgTable\nexpect matches \"[\"\n", 4, "not a regular expression"},
       {"set t #FileName \"a.mpg\"\n", 3, "t has no properties"},
       {"interface r t null {AC3E7803-0002-8FE5-0000-080007160DC3}\ncall r @0\n", 4,

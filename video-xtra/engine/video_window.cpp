@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "window_extent.h"
+
 namespace kx::engine {
 
 HWND mouseTargetWindow = nullptr;
@@ -26,6 +28,10 @@ bool IsForwardedMouseMessage(UINT message) {
   }
 }
 
+// Without a stage window (none attached, or destroyed under the player) the renderer window
+// would open as a top-level window of its own, outside the title's stage: it stays hidden.
+bool IsStage(HWND window) { return window && IsWindow(window); }
+
 }  // namespace
 
 void VideoPlayer::AttachHost(HWND host) {
@@ -34,6 +40,17 @@ void VideoPlayer::AttachHost(HWND host) {
 }
 
 void VideoPlayer::AdoptRendererWindow() {
+  if (!IsStage(hostWindow_)) {
+    // Nothing to be a child of, and nothing to search: a search from no window would walk
+    // the desktop's windows and could take another program's renderer for this one's. With
+    // no point window of its own, this player leaves the mouse target to the others.
+    if (videoWindow_) {
+      videoWindow_->put_AutoShow(OAFALSE);
+      videoWindow_->put_Visible(OAFALSE);
+    }
+    SetWindowRect(windowRect_.left, windowRect_.top, windowRect_.right, windowRect_.bottom);
+    return;
+  }
   mouseTargetWindow = hostWindow_;
   if (videoWindow_) {
     videoWindow_->put_Owner(reinterpret_cast<OAHWND>(hostWindow_));
@@ -54,6 +71,8 @@ BOOL CALLBACK VideoPlayer::FindRendererWindowProc(HWND window, LPARAM player) {
 }
 
 void VideoPlayer::EnsurePointWindow() {
+  // A point window without a stage would be a pixel on the desktop with no one to forward to.
+  if (!IsStage(hostWindow_)) return;
   if (classAtom_ == 0) {
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -87,24 +106,28 @@ LRESULT CALLBACK VideoPlayer::PointWindowProc(HWND window, UINT message, WPARAM 
   return 0;
 }
 
+// Scripts give the edges unchecked: a width of extreme edges is kept within range.
 void VideoPlayer::SetWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (videoWindow_) videoWindow_->SetWindowPosition(left, top, right - left, bottom - top);
+  if (videoWindow_)
+    videoWindow_->SetWindowPosition(left, top, Extent(left, right), Extent(top, bottom));
   windowRect_ = {left, top, right, bottom};
   ShowPointWindow(visible_);
 }
 
 void VideoPlayer::SetDestinationRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (basicVideo_) basicVideo_->SetDestinationPosition(left, top, right - left, bottom - top);
+  if (basicVideo_)
+    basicVideo_->SetDestinationPosition(left, top, Extent(left, right), Extent(top, bottom));
 }
 
 void VideoPlayer::SetSourceRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (basicVideo_) basicVideo_->SetSourcePosition(left, top, right - left, bottom - top);
+  if (basicVideo_)
+    basicVideo_->SetSourcePosition(left, top, Extent(left, right), Extent(top, bottom));
 }
 
 void VideoPlayer::SetVisible(int32_t show) {
   if (show) {
     ShowPointWindow(1);
-    if (videoWindow_) {
+    if (videoWindow_ && IsStage(hostWindow_)) {
       videoWindow_->put_AutoShow(OATRUE);
       videoWindow_->put_Visible(OATRUE);
     }

@@ -1,4 +1,6 @@
 // The video asset: one per video cast member, owner of the member's Player.
+#include <cstring>
+
 #include "host_calls.h"
 #include "kxvideo.h"
 
@@ -11,10 +13,17 @@ AssetInstance* AssetOf(InterfaceObject* self) { return OwnerOf<AssetInstance>(se
 // The stage window the first time a file is set: the current movie (kept in place of the
 // earlier one), its stage window and that window's description. Gives the stage-window
 // request's result. A description of another kind than 1 names no Windows window: nothing
-// is attached then, the medium opens without a stage, and the next "FileName" asks again.
-KxResult AttachStage(PlayerServices* playerServices, HostMovie** movie, Player* player) {
+// is attached then, the medium opens without a stage (its picture stays hidden), and the
+// next "FileName" asks again. The casts, where the caller keeps them, follow the movie:
+// a screen shot must land in the movie that is playing, not in the one that came before.
+KxResult AttachStage(PlayerServices* playerServices, HostMovie** movie, MovieCasts** casts,
+                     Player* player) {
   ReleaseHeld(*movie);
   *movie = CurrentMovie(playerServices);
+  if (casts) {
+    ReleaseHeld(*casts);
+    *casts = CastsOf(*movie);
+  }
   if (!*movie) return kErrNoInterface;
   StageWindow* stage = nullptr;
   KxResult result = (*movie)->ops->stageWindow(*movie, &stage);
@@ -29,12 +38,18 @@ KxResult AttachStage(PlayerServices* playerServices, HostMovie** movie, Player* 
 }  // namespace
 
 KxResult SetFileName(HostValues* values, PlayerServices* playerServices, HostMovie** movie,
-                     Player* player, const HostValue* value) {
+                     MovieCasts** casts, Player* player, const HostValue* value) {
   if (player->state() == Player::Playing) player->Pause();
-  KxResult text = values->ops->valueToText(values, value, player->path(), kPathLimit);
+  // The name goes into the player only once the file is sure to be opened: a refused name
+  // must not pass for the clip that stays open (it is what "FileName" reads and what a
+  // screen shot opens again).
+  char name[kPathLimit] = {};
+  KxResult text = values->ops->valueToText(values, value, name, kPathLimit);
   KxResult stage = 0;
-  if (!player->hasHostWindow()) stage = AttachStage(playerServices, movie, player);
+  if (!player->hasHostWindow()) stage = AttachStage(playerServices, movie, casts, player);
   if (text != 0 || stage != 0) return kErrFileName;
+  name[kPathLimit - 1] = 0;
+  std::memcpy(player->path(), name, kPathLimit);
   // Whether the file opened shows in the player's state, not in the result.
   player->Open(player->path());
   return 0;
@@ -100,7 +115,7 @@ KxResult KX_CALL AssetSetProperty(InterfaceObject* self, HostSymbol name, const 
     case Property::DirectToStage:
       return values->ops->valueToInteger(values, value, &integer);
     case Property::FileName:
-      return SetFileName(values, asset->playerServices, &asset->movie, &player, value);
+      return SetFileName(values, asset->playerServices, &asset->movie, nullptr, &player, value);
     default:
       return kErrUnknownProperty;  // read only
   }

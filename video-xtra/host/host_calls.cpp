@@ -9,6 +9,13 @@ HostMovie* CurrentMovie(PlayerServices* playerServices) {
   return movie;
 }
 
+MovieCasts* CastsOf(HostMovie* movie) {
+  if (!movie) return nullptr;
+  void* casts = nullptr;
+  if (movie->ops->query(movie, &kIidMovieCasts, &casts) != 0) return nullptr;
+  return static_cast<MovieCasts*>(casts);
+}
+
 KxResult NameText(HostValues* values, HostSymbol name, char (&buffer)[kNameBufferSize]) {
   // The last byte stays zero: the host writes at most kNameLimit of them.
   for (char& c : buffer) c = 0;

@@ -3,6 +3,7 @@
 // interfaces, a name's text, and a property reading made into a host value.
 #include "frame_results.h"
 #include "host_abi.h"
+#include "sprite_host_abi.h"
 #include "video_properties.h"
 
 namespace kx {
@@ -23,6 +24,8 @@ void ReleaseHeld(Interface*& held) {
 
 // The current movie, or null.
 HostMovie* CurrentMovie(PlayerServices* playerServices);
+// The movie's casts, or null (also without a movie).
+MovieCasts* CastsOf(HostMovie* movie);
 
 // The text of a name into a kNameBufferSize buffer, always terminated.
 KxResult NameText(HostValues* values, HostSymbol name, char (&buffer)[kNameBufferSize]);

@@ -89,9 +89,11 @@ KxResult KX_CALL SpriteDraw(InterfaceObject* self, const HostRect* rect, uint32_
 KxResult KX_CALL SpriteHandleEvent(InterfaceObject* self, const EventRecord* event, uint32_t,
                                    int32_t* handled);
 
-// "FileName" set through either object: pause, path, the stage window the first time, Open.
-// `movie` is the object's own field, replaced by the current movie when the stage is asked.
+// "FileName" set through either object: pause, the stage window the first time, the path,
+// Open. `movie` is the object's own field, replaced by the current movie when the stage is
+// asked; `casts`, when not null, is replaced by that movie's casts at the same moment. The
+// player's path changes only when the file is opened.
 KxResult SetFileName(HostValues* values, PlayerServices* playerServices, HostMovie** movie,
-                     Player* player, const HostValue* value);
+                     MovieCasts** casts, Player* player, const HostValue* value);
 
 }  // namespace kx

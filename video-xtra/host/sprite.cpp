@@ -27,12 +27,7 @@ KxResult KX_CALL CreateSprite(void* instance) {
   sprite->playerServices = QueryService<PlayerServices>(services, kIidPlayerServices);
   sprite->utilities = QueryService<HostUtilities>(services, kIidHostUtilities);
   sprite->movie = CurrentMovie(sprite->playerServices);
-  sprite->movieCasts = nullptr;
-  if (sprite->movie) {
-    void* casts = nullptr;
-    if (sprite->movie->ops->query(sprite->movie, &kIidMovieCasts, &casts) == 0)
-      sprite->movieCasts = static_cast<MovieCasts*>(casts);
-  }
+  sprite->movieCasts = CastsOf(sprite->movie);
   sprite->shotCast = nullptr;
   sprite->shotMember = nullptr;
   sprite->asset = nullptr;
@@ -103,7 +98,8 @@ KxResult KX_CALL SpriteSetProperty(InterfaceObject* self, HostSymbol name,
   int32_t integer = 0;
   switch (row->id) {
     case Property::FileName:
-      return SetFileName(values, sprite->playerServices, &sprite->movie, &player, value);
+      return SetFileName(values, sprite->playerServices, &sprite->movie, &sprite->movieCasts,
+                         &player, value);
     case Property::MovieRate: {
       double rate = 0.0;
       if (values->ops->valueToFloat(values, value, &rate) != 0) return kErrNotNumber;

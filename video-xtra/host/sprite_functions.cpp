@@ -30,9 +30,10 @@ int32_t Rectangle(SpriteInstance* sprite, Function function, int32_t count,
 }
 
 // The current frame into the bitmap member that argument 1 names, 2 or 4 arguments in all.
-// The cast and member it takes are given back by the caller. A capture that gives no
-// image stores nothing and gives 0; a member that refuses the image leaves it ours, so
-// it is freed here.
+// The cast and member it takes are given back by the caller. The frame is taken before the
+// cast is touched: making the member empties the slot, so a capture that gives no image
+// must leave the slot's earlier picture where it was. Once the image is in hand it is ours
+// until a member takes it, so every later refusal frees it here.
 int32_t ScreenShot(SpriteInstance* sprite, int32_t count, const HostValue* arguments) {
   Player& player = *sprite->player;
   if (player.state() == Player::Uninitialized) return 0;
@@ -57,17 +58,20 @@ int32_t ScreenShot(SpriteInstance* sprite, int32_t count, const HostValue* argum
   if (utilities->ops->valueToMemberReference(utilities, &arguments[1], &member) != 0) return 0;
   if (casts->ops->getCast(casts, member.castNumber, &sprite->shotCast) != 0) return 0;
   if (casts->ops->getMember(casts, &member, &sprite->shotMember) != 0) return 0;
+  void* image = player.CaptureFrame();
+  if (!image) return 0;
   HostSymbol bitmap = 0;
-  if (values->ops->textToSymbol(values, "BITMAP", &bitmap) != 0) return 0;
   HostCast* cast = sprite->shotCast;
-  if (cast->ops->createMember(cast, member.memberNumber, bitmap) != 0) return 0;
+  if (values->ops->textToSymbol(values, "BITMAP", &bitmap) != 0 ||
+      cast->ops->createMember(cast, member.memberNumber, bitmap) != 0) {
+    FreeCapturedFrame(image);
+    return 0;
+  }
   HostSymbol label = 0, format = 0;
   values->ops->textToSymbol(values, "Image", &label);
   values->ops->textToSymbol(values, "winDIB", &format);
   MediaRecord record = {};
   utilities->ops->makeMediaRecord(utilities, label, format, 0, 0, 0, &record);
-  void* image = player.CaptureFrame();
-  if (!image) return 0;
   record.mediaData = image;
   HostMember* target = sprite->shotMember;
   if (target->ops->setMedia(target, &record) != 0) {

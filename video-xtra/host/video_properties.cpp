@@ -62,8 +62,16 @@ int32_t TruncateToInt32(double value) {
   return static_cast<int32_t>(value);  // the cast truncates toward zero
 }
 
+int32_t TruncateUnits(double units, double secondsPerUnit) {
+  double nearest = std::nearbyint(units);
+  double margin = std::fmin(kWholeUnitTolerance / std::fabs(secondsPerUnit), 1e-3);
+  // NaN and the infinities fail the comparison and truncate as before.
+  if (std::fabs(units - nearest) <= margin) return TruncateToInt32(nearest);
+  return TruncateToInt32(units);
+}
+
 int32_t FramesIn(double seconds, double frameTime) {
-  return frameTime == 0.0 ? 0 : TruncateToInt32(seconds / frameTime);
+  return frameTime == 0.0 ? 0 : TruncateUnits(seconds / frameTime, frameTime);
 }
 
 const char* StateName(uint32_t state) {
@@ -128,6 +136,12 @@ void SetFrameRate(Player& player, int32_t frames) {
     return;
   }
   double wanted = frames == -1 ? 1.0 : player.GetFrameTime() * frames;
+  // Without a frame time no frame rate can be had: stand still as "MovieRate" 0 does,
+  // rather than ask DirectShow for a rate of 0.
+  if (wanted == 0.0) {
+    SetMovieRate(player, 0.0);
+    return;
+  }
   if (wanted != player.rate()) player.SetRate(wanted);
   player.Play();
 }

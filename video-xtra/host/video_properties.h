@@ -47,12 +47,24 @@ extern const NameRow<Function> kSpriteFunctions[4];
 // 32-bit range gives the nearest end of it and a NaN gives 0, where a plain cast would be
 // undefined.
 int32_t TruncateToInt32(double value);
+// A position comes back through binary floating point and DirectShow's 100-ns unit, so a
+// whole number of ticks, milliseconds or frames that was set can read a hair below itself
+// (31 ticks are 30.999... once multiplied by 1/60 and by 60). A reading within
+// kWholeUnitTolerance seconds of media time of a whole unit is that unit; one further off is
+// a true fraction and truncates. The margin never reaches a thousandth of a unit.
+constexpr double kWholeUnitTolerance = 2e-7;  // two of DirectShow's 100-ns units
+// `units` of which one lasts `secondsPerUnit`, truncated as above.
+int32_t TruncateUnits(double units, double secondsPerUnit);
 constexpr double kSecondsPerTick = 1.0 / 60.0;  // 0.016666666666666666
 constexpr double kSecondsPerMillisecond = 0.001;
 inline double TicksToSeconds(int32_t ticks) { return ticks * kSecondsPerTick; }
 inline double MillisecondsToSeconds(int32_t ms) { return ms * kSecondsPerMillisecond; }
-inline int32_t SecondsToTicks(double seconds) { return TruncateToInt32(seconds * 60); }
-inline int32_t SecondsToMilliseconds(double seconds) { return TruncateToInt32(seconds * 1000); }
+inline int32_t SecondsToTicks(double seconds) {
+  return TruncateUnits(seconds * 60, kSecondsPerTick);
+}
+inline int32_t SecondsToMilliseconds(double seconds) {
+  return TruncateUnits(seconds * 1000, kSecondsPerMillisecond);
+}
 // Frames at a position, and frames per second at a rate: 0 without a frame time.
 int32_t FramesIn(double seconds, double frameTime);
 
@@ -72,7 +84,8 @@ bool ReadProperty(Property property, Player& player, PropertyReading* out);
 // "PausedAtStart" and "Loop" are the same. False for any other property.
 bool SetIntegerProperty(Property property, int32_t value, Player& player);
 // "MovieRate": 0.0 pauses and records the rate without DirectShow; any other rate is asked
-// for when it differs, and the player plays.
+// for when it differs, and the player plays. "FrameRate" asking for a rate of 0 (a medium
+// without a frame time) is the same standstill.
 void SetMovieRate(Player& player, double rate);
 
 // The name of a player state as scripts see it.

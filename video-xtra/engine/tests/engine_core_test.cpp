@@ -1,10 +1,11 @@
-// The engine's plain arithmetic: volume scale and product table.
+// The engine's plain arithmetic: volume scale, product table and window extents.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "product_table.h"
 #include "volume_scale.h"
+#include "window_extent.h"
 
 namespace kx::engine {
 namespace {
@@ -41,6 +42,23 @@ TEST(ProductTable, HoldsEveryProductOfTwoBytes) {
   FillProductTable(table.data());
   for (int32_t a = 0; a < 256; ++a)
     for (int32_t b = 0; b < 256; ++b) ASSERT_EQ(table[a * 256 + b], a * b) << a << " " << b;
+}
+
+// Script rectangles reach DirectShow as left, top, width, height: any edges give a width,
+// exact where it fits and the nearest end of the range where it does not.
+TEST(WindowExtent, DifferencesOfAnyEdgesWithoutOverflow) {
+  struct Case {
+    int32_t from, to, extent;
+  } cases[] = {
+      {10, 330, 320},         {330, 10, -320},          {-4, 156, 160},
+      {0, 0, 0},              {INT32_MIN, INT32_MAX, INT32_MAX},
+      {INT32_MAX, INT32_MIN, INT32_MIN},                {-1, INT32_MAX, INT32_MAX},
+      {1, INT32_MIN, INT32_MIN},                        {0, INT32_MIN, INT32_MIN},
+      {-1, INT32_MAX - 1, INT32_MAX},                   {INT32_MIN, -1, INT32_MAX},
+      {INT32_MAX, 0, -INT32_MAX},                       {INT32_MIN, 0, INT32_MAX},
+      {INT32_MAX, INT32_MAX, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Extent(c.from, c.to), c.extent) << c.from << " to " << c.to;
 }
 
 }  // namespace

@@ -202,6 +202,41 @@ TEST_F(FakeGraphTest, AnUnconnectedBasicRendererIsRemovedAfterRenderFile) {
   }
 }
 
+// A host whose stage is no Windows window attaches nothing, and a stage may be destroyed
+// under the player: either way the video must not open as a window of its own outside the
+// stage. It plays unseen, with no point window on the desktop, and still reads as visible.
+TEST(VideoPlayerWithoutStage, PlaysWithItsWindowHiddenAndNoPointWindow) {
+  for (bool destroyedStage : {false, true}) {
+    SCOPED_TRACE(destroyedStage ? "stage destroyed" : "never attached");
+    FakeFactory factory;
+    VideoPlayer player(factory);
+    if (destroyedStage) {
+      testkit::StageWindow gone;
+      player.AttachHost(gone.get());
+    }
+    player.SetWindowRect(10, 20, 330, 260);
+    player.settings.pausedAtStart = 0;
+    const HWND target = mouseTargetWindow;
+    player.Open(kClip);
+    EXPECT_EQ(player.state(), VideoPlayer::Playing);
+    EXPECT_EQ(mouseTargetWindow, target) << "another player's stage keeps its mouse";
+    for (const std::string& call : factory.calls) {
+      EXPECT_NE(call, "put_Visible -1");
+      EXPECT_NE(call, "put_AutoShow -1");
+      EXPECT_NE(call.rfind("put_Owner", 0), 0u) << call;
+    }
+    EXPECT_EQ(player.pointWindow(), nullptr);
+    EXPECT_EQ(player.rendererWindow(), nullptr) << "no search outside a stage";
+    factory.calls.clear();
+    player.Pause();
+    player.SetVisible(1);
+    player.Play();
+    EXPECT_THAT(factory.calls, ElementsAre("Pause", "Run")) << "nothing shown";
+    EXPECT_EQ(player.visible(), 1);
+    player.Close();
+  }
+}
+
 TEST_F(FakeGraphTest, WithoutAFilterGraphNothingIsHeldAndNoWindowIsTouched) {
   factory.graphResult = REGDB_E_CLASSNOTREG;
   player.Open(kClip);
@@ -533,9 +568,16 @@ TEST_F(FakeGraphTest, RectanglesGoToDirectShowAsLeftTopWidthHeight) {
   player.SetWindowRect(5, 6, 105, 56);
   player.SetDestinationRect(1, 2, 11, 22);
   player.SetSourceRect(-4, 0, 156, 120);
+  // Script edges arrive unchecked: extreme ones give the nearest width that fits.
+  player.SetWindowRect(INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN);
+  player.SetDestinationRect(INT32_MAX, 0, -1, INT32_MAX);
+  player.SetSourceRect(1, -2, INT32_MIN, INT32_MAX);
   EXPECT_THAT(calls(), ElementsAre("SetWindowPosition 5 6 100 50",
                                    "SetDestinationPosition 1 2 10 20",
-                                   "SetSourcePosition -4 0 160 120"));
+                                   "SetSourcePosition -4 0 160 120",
+                                   "SetWindowPosition -2147483648 2147483647 2147483647 -2147483648",
+                                   "SetDestinationPosition 2147483647 0 -2147483648 2147483647",
+                                   "SetSourcePosition 1 -2 -2147483648 2147483647"));
 }
 
 // --- Volume -----------------------------------------------------------------------------------

@@ -142,6 +142,24 @@ TEST_F(AssetTest, FileNameFailures) {
   World::Release(other);
 }
 
+// The stage went away under an open clip and the host refuses a new one: the clip stays
+// open, and its name with it.
+TEST_F(AssetTest, ARefusedFileNameLeavesTheOpenClipsName) {
+  ASSERT_EQ(Write(asset, "FileName", Text("a.mpg")), 0);
+  player->hostWindow = nullptr;
+  world.movie.stageResult = kRefused;
+  player->log.clear();
+  EXPECT_EQ(Write(asset, "FileName", Text("b.mpg")), kx::kErrFileName);
+  EXPECT_EQ(player->log, Log{});
+  EXPECT_EQ(player->state(), kx::Player::Stopped);
+  EXPECT_STREQ(player->path(), "a.mpg");
+  EXPECT_EQ(Read(asset, "FileName"), "text \"a.mpg\"");
+  // Given a stage again, the next name is taken.
+  world.movie.stageResult = 0;
+  EXPECT_EQ(Write(asset, "FileName", Text("b.mpg")), 0);
+  EXPECT_EQ(Read(asset, "FileName"), "text \"b.mpg\"");
+}
+
 TEST_F(AssetTest, AStageThatIsNoWindowsWindowIsNotAttachedAndTheFileOpensAllTheSame) {
   world.stage.description.kind = 2;
   EXPECT_EQ(Write(asset, "FileName", Text("a.mpg")), 0);

@@ -123,8 +123,8 @@ KxResult KX_CALL MovieQuery(HostMovie* face, const KxGuid* iid, void** out) {
     *out = nullptr;
     return kNoInterface;
   }
-  ++self->world->casts.refs;
-  *out = &self->world->casts.face;
+  ++self->casts->refs;
+  *out = &self->casts->face;
   return 0;
 }
 KxResult KX_CALL StageOfMovie(HostMovie* face, StageWindow** out) {
@@ -151,8 +151,8 @@ KxResult KX_CALL CurrentMovie(PlayerServices* face, HostMovie** out) {
   PlayerServicesFake* self = Of<PlayerServicesFake>(face);
   ++self->movieRequests;
   if (self->movieResult != 0) return self->movieResult;
-  ++self->world->movie.refs;
-  *out = &self->world->movie.face;
+  ++self->current->refs;
+  *out = &self->current->face;
   return 0;
 }
 const PlayerServicesOps kPlayerServicesOps = {
@@ -166,7 +166,13 @@ KxResult KX_CALL CreateMember(HostCast* face, int32_t memberNumber, HostSymbol t
   std::string name = type >= 1 && type <= world->values.symbols.size()
                          ? world->values.symbols[type - 1] : "?";
   world->createdMembers.push_back({self->number, memberNumber, name});
-  return world->casts.createResult;
+  if (world->casts.createResult != 0) return world->casts.createResult;
+  auto held = world->images.find({self->number, memberNumber});
+  if (held != world->images.end()) {
+    if (held->second) kx::FreeCapturedFrame(held->second);
+    world->images.erase(held);
+  }
+  return 0;
 }
 const HostCastOps* CastOps() {
   static const HostCastOps ops = [] {
@@ -196,6 +202,7 @@ const HostMemberOps kMemberOps = {NoQuery<Member, HostMember>, AddRef<Member, Ho
 
 KxResult KX_CALL GetCast(MovieCasts* face, int32_t number, HostCast** out) {
   Casts* self = Of<Casts>(face);
+  ++self->castRequests;
   if (self->castResult != 0) return self->castResult;
   std::unique_ptr<Cast>& cast = self->world->castObjects[number];
   if (!cast) {
@@ -363,8 +370,15 @@ Bounds::Bounds() : face{&kBoundsOps} {}
 World::World() {
   playerServices.face.ops = &kPlayerServicesOps;
   playerServices.world = this;
+  playerServices.current = &movie;
   movie.face.ops = MovieOps();
   movie.world = this;
+  movie.casts = &casts;
+  otherMovie.face.ops = MovieOps();
+  otherMovie.world = this;
+  otherMovie.casts = &otherCasts;
+  otherCasts.face.ops = CastsOps();
+  otherCasts.world = this;
   stage.face.ops = &kStageOps;
   casts.face.ops = CastsOps();
   casts.world = this;
@@ -432,7 +446,7 @@ int World::LiveInstances() const {
 
 int32_t World::HostReferences() const {
   int32_t total = values.refs + playerServices.refs + movie.refs + stage.refs + casts.refs +
-                  utilities.refs;
+                  utilities.refs + otherMovie.refs + otherCasts.refs;
   for (const auto& cast : castObjects) total += cast.second->refs;
   for (const auto& member : memberObjects) total += member->refs;
   return total;

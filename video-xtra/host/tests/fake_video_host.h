@@ -48,9 +48,12 @@ struct Stage {
   int describes = 0;
 };
 
+struct Casts;
+
 struct Movie {
   HostMovie face;
   int32_t refs = 0;
+  Casts* casts = nullptr;    // what the MovieCasts query answers
   KxResult stageResult = 0;  // what the stage-window request gives
   bool hasCasts = true;      // answers the MovieCasts query
   int stageRequests = 0;
@@ -62,6 +65,7 @@ struct PlayerServicesFake {
   int32_t refs = 0;
   KxResult movieResult = 0;
   int movieRequests = 0;
+  Movie* current = nullptr;  // the movie handed out: the world's first one unless moved on
   World* world = nullptr;
 };
 
@@ -83,6 +87,7 @@ struct Casts {
   MovieCasts face;
   int32_t refs = 0;
   KxResult castResult = 0, memberResult = 0, createResult = 0, mediaResult = 0;
+  int castRequests = 0;
   World* world = nullptr;
 };
 
@@ -123,6 +128,9 @@ struct World {
   Movie movie;
   Stage stage;
   Casts casts;
+  // A second movie with casts of its own, for a host that moves on to another movie.
+  Movie otherMovie;
+  Casts otherCasts;
   Utilities utilities;
   struct ServicesObject {
     HostServices face;
@@ -137,6 +145,7 @@ struct World {
   KxResult createInstanceResult = 0;  // non-zero: the host refuses to make instances
 
   // What the casts were asked to do, and the images their members hold (ours to free).
+  // Making a member in a slot empties it, as a new member replaces what the slot held.
   struct Created {
     int32_t cast, member;
     std::string type;

@@ -101,7 +101,7 @@ TEST_F(SpriteFunctionsTest, ScreenShotFailuresGiveZeroAndKeepNothing) {
       {"no member reference", [](World& w, FakePlayer&) { w.utilities.referenceResult = kRefused; }, false},
       {"no cast", [](World& w, FakePlayer&) { w.casts.castResult = kRefused; }, false},
       {"no member", [](World& w, FakePlayer&) { w.casts.memberResult = kRefused; }, false},
-      {"no new member", [](World& w, FakePlayer&) { w.casts.createResult = kRefused; }, false},
+      {"no new member", [](World& w, FakePlayer&) { w.casts.createResult = kRefused; }, true},
       {"no image", [](World&, FakePlayer& p) { p.captureWorks = false; }, false},
       {"media refused", [](World& w, FakePlayer&) { w.casts.mediaResult = kRefused; }, true},
   };
@@ -121,6 +121,41 @@ TEST_F(SpriteFunctionsTest, ScreenShotFailuresGiveZeroAndKeepNothing) {
     EXPECT_EQ(player->state(), kx::Player::Paused) << c.what;
   }
   EXPECT_TRUE(world.images.empty());
+}
+
+// A capture that gives no image must not cost the slot its earlier picture: the member is
+// made only with the image in hand.
+TEST_F(SpriteFunctionsTest, AScreenShotWithoutAnImageKeepsTheSlotsEarlierPicture) {
+  OpenMedium();
+  player->SetWindowRect(0, 0, 32, 24);
+  ASSERT_EQ(Call(sprite, "ScreenShot", Ints({0, 7})), "1");
+  void* earlier = world.images.at({1, 7});
+  const size_t made = world.createdMembers.size();
+  player->captureWorks = false;
+  EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 7})), "0");
+  EXPECT_EQ(world.createdMembers.size(), made) << "no member made without an image";
+  ASSERT_EQ(world.images.count({1, 7}), 1u);
+  EXPECT_EQ(world.images.at({1, 7}), earlier);
+  EXPECT_TRUE(System().freedFrames.empty());
+  EXPECT_EQ(player->state(), kx::Player::Paused);
+}
+
+// The sprite was made while one movie was current and its file set while another is: the
+// screen shot goes to the casts of the movie that "FileName" took.
+TEST_F(SpriteFunctionsTest, ScreenShotLandsInTheCastsOfTheMovieThatFileNameTook) {
+  world.playerServices.current = &world.otherMovie;
+  OpenMedium();
+  player->SetWindowRect(0, 0, 32, 24);
+  EXPECT_EQ(world.casts.refs, 0) << "the first movie's casts given back with it";
+  EXPECT_EQ(world.otherCasts.refs, 1);
+  EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 4})), "1");
+  EXPECT_EQ(world.casts.castRequests, 0);
+  EXPECT_EQ(world.otherCasts.castRequests, 1);
+  // A later file keeps the attached stage and so the movie and its casts.
+  const int movieRequests = world.playerServices.movieRequests;
+  ASSERT_EQ(Write(sprite, "FileName", Text("b.mpg")), 0);
+  EXPECT_EQ(world.playerServices.movieRequests, movieRequests);
+  EXPECT_EQ(world.otherCasts.refs, 1);
 }
 
 TEST_F(SpriteFunctionsTest, ScreenShotArgumentCountsAndAClosedPlayer) {

@@ -56,7 +56,8 @@ TEST_F(SpriteTest, PositionsAreSetInTicksMillisecondsAndFrames) {
     const char* readsBack;
   } kCases[] = {
       {"MovieTime", 120, "SetPosition 2", "120"},
-      {"MovieTime", 31, "SetPosition 0.516667", "30"},  // 31 x 1/60 x 60 falls just short
+      {"MovieTime", 31, "SetPosition 0.516667", "31"},  // 31 x 1/60 x 60 is 30.999...
+      {"CurrentFrame", 29, "SetPosition 1.16", "29"},   // 29 x 0.04 / 0.04 is 28.999...
       {"CurrentTime", 1500, "SetPosition 1.5", "1500"},
       {"CurrentFrame", 100, "SetPosition 4", "100"},
       {"MovieTime", -60, "SetPosition -1", "-60"},
@@ -113,6 +114,7 @@ TEST_F(SpriteTest, FrameRate) {
     bool playing;
     int32_t frames;
     Log calls;
+    double frameTime = 0.04;
   } kCases[] = {
       {1.0, true, 0, {"Pause"}},
       {0.5, false, -1, {"SetRate 1", "Play"}},
@@ -121,14 +123,21 @@ TEST_F(SpriteTest, FrameRate) {
       {1.0, false, 50, {"SetRate 2", "Play"}},
       {2.0, false, 50, {"Play"}},
       {1.0, false, 25, {"Play"}},
+      // No frame time (sound only): a rate of 0 is a standstill, as "MovieRate" 0 is.
+      {1.0, true, 25, {"Pause", "RecordRate 0"}, 0.0},
+      {1.0, false, -3, {"Pause", "RecordRate 0"}, 0.0},
+      {0.5, false, -1, {"SetRate 1", "Play"}, 0.0},
   };
   for (const auto& c : kCases) {
     player->stateValue = c.playing ? kx::Player::Playing : kx::Player::Paused;
     player->rateValue = c.rateBefore;
+    player->frameTime = c.frameTime;
     player->log.clear();
     EXPECT_EQ(Write(sprite, "FrameRate", Int(c.frames)), 0);
-    EXPECT_EQ(player->log, c.calls) << c.frames << " at rate " << c.rateBefore;
+    EXPECT_EQ(player->log, c.calls)
+        << c.frames << " at rate " << c.rateBefore << ", frame time " << c.frameTime;
   }
+  EXPECT_EQ(Read(sprite, "MovieRate"), "float 1");
 }
 
 TEST_F(SpriteTest, IntegerSettings) {
