@@ -8,7 +8,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 SESSION := tools/wine-session.sh
 
-.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool bench fuzz script-fuzz soak clean
+.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool preview bench fuzz script-fuzz soak clean
 
 all: win32
 
@@ -40,19 +40,31 @@ test-win32: win32
 
 # The sample disc is mastered only when the checker finds no error in it (warnings pass).
 disc: win32 check-disc-tool
-	@rc=0; $(CHECK_DISC) $(WIN32_DIR)/disc || rc=$$?; \
+	@rc=0; $(BOTH_VIEWS) $(WIN32_DIR)/disc || rc=$$?; \
 	 if [ $$rc -ge 2 ]; then echo "disc: check-disc found errors; nothing mastered" >&2; exit 1; fi
 	@tools/disc-sizes.sh $(WIN32_DIR)/disc
 	@sample-disc/master-iso.sh $(WIN32_DIR)
 
-# make check-disc [DIR=folder] [CHECK_ARGS=--json]: what Autorun.exe will make of a disc
-# folder (default: the sample disc). Its exit status: 0 clean, 1 warnings, 2 errors.
+# make check-disc [DIR=folder] [CHECK_ARGS="--json --drive 2x"]: what Autorun.exe and the
+# title's player will make of a disc folder (default: the sample disc), and the names it cannot
+# carry; its clips as FFmpeg reads them beside what the engine's Open makes of them under Wine.
+# Its exit status: 0 clean, 1 warnings, 2 errors.
 CHECK_DISC := $(NATIVE_DIR)/disc-checker/check-disc
+BOTH_VIEWS := disc-checker/check-both-views.sh $(CHECK_DISC) $(WIN32_DIR)
 check-disc-tool: bootstrap $(NATIVE_DIR)/build.ninja
 	@cmake --build $(NATIVE_DIR) --target check-disc >/dev/null
 
 check-disc: check-disc-tool $(if $(DIR),,win32)
-	@$(CHECK_DISC) $(CHECK_ARGS) $(or $(DIR),$(WIN32_DIR)/disc)
+	@$(BOTH_VIEWS) $(CHECK_ARGS) $(or $(DIR),$(WIN32_DIR)/disc)
+
+# make preview [DIR=folder]: the disc's own Autorun.exe under Wine, once for each installation
+# state (not installed, installed, program missing) set up in a scratch Wine prefix; a PNG of
+# each dialog in build/preview, printed beside what check-disc predicts.
+PREVIEW_DIR := build/preview
+preview: win32 check-disc-tool
+	@$(SESSION) $(PREVIEW_DIR)/wine -- python3 tools/preview-dialog.py \
+	  --disc $(or $(DIR),$(WIN32_DIR)/disc) --out $(PREVIEW_DIR) \
+	  --probe $(WIN32_DIR)/sample-disc/disc_probe.exe --check-disc $(CHECK_DISC)
 
 run: win32
 	@sample-disc/run-demo.sh $(WIN32_DIR)

@@ -48,4 +48,35 @@ std::string ShowAnsi(std::string_view ansi) {
   return out;
 }
 
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    std::size_t length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                       : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k)
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (valid && length >= 3) {
+      // No overlong forms, no UTF-16 surrogates, nothing above U+10FFFF.
+      const unsigned char c = static_cast<unsigned char>(text[i + 1]);
+      if (b == 0xE0 && c < 0xA0) valid = false;
+      if (b == 0xED && c >= 0xA0) valid = false;
+      if (b == 0xF0 && c < 0x90) valid = false;
+      if (b == 0xF4 && c >= 0x90) valid = false;
+    }
+    if (valid) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace kx::check

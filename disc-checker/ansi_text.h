@@ -14,6 +14,10 @@ bool IsUnassigned1252(unsigned char b);
 // UTF-8 text of Windows-1252 bytes; control bytes and unassigned bytes as \xNN.
 std::string ShowAnsi(std::string_view ansi);
 
+// `text` with every byte that is not part of a well-formed UTF-8 sequence written as \xNN:
+// what goes out (a report, a folder's name from the command line) is valid UTF-8.
+std::string ValidUtf8(std::string_view text);
+
 }  // namespace kx::check
 
 #endif

@@ -6,11 +6,23 @@ namespace kx::check {
 
 namespace {
 
-std::uint32_t U16(std::string_view b, std::size_t at) {
-  return std::uint32_t(static_cast<unsigned char>(b[at])) |
-         std::uint32_t(static_cast<unsigned char>(b[at + 1])) << 8;
-}
-std::uint32_t U32(std::string_view b, std::size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
+// The file as LoadImageA sees it: mapped into memory whole pages at a time, so that the
+// bytes past its end up to the page's end read as zeros, and those beyond fault.
+class MappedFile {
+ public:
+  explicit MappedFile(std::string_view bytes) : bytes_(bytes) {}
+  std::uint32_t U8(std::size_t at) const {
+    return at < bytes_.size() ? static_cast<unsigned char>(bytes_[at]) : 0;
+  }
+  std::uint32_t U16(std::size_t at) const { return U8(at) | U8(at + 1) << 8; }
+  std::uint32_t U32(std::size_t at) const { return U16(at) | U16(at + 2) << 16; }
+  std::size_t size() const { return bytes_.size(); }
+  std::uint64_t mapped() const { return (std::uint64_t(bytes_.size()) + kPage - 1) / kPage * kPage; }
+
+ private:
+  static constexpr std::uint64_t kPage = 4096;
+  std::string_view bytes_;
+};
 
 BmpInfo Refused(std::string why) {
   BmpInfo info;
@@ -18,73 +30,118 @@ BmpInfo Refused(std::string why) {
   return info;
 }
 
+void AddReason(std::string& reasons, const std::string& reason) {
+  reasons += reasons.empty() ? reason : "; " + reason;
+}
+
+// A bitmap as large as the screen's depth (32 bits) makes it; 549 MiB were made, 748 MiB
+// were refused for want of memory in the launcher's 32-bit process.
+constexpr std::uint64_t kLargestBitmapBytes = 640ull << 20;
+
 }  // namespace
 
-BmpInfo ReadBmpHeader(std::string_view file) {
+BmpInfo ReadBmpHeader(std::string_view bytes) {
   constexpr std::size_t kFileHeader = 14;
-  if (file.size() < 2 || file[0] != 'B' || file[1] != 'M')
-    return Refused("not a BMP file (it does not begin with \"BM\")");
-  if (file.size() < kFileHeader + 12) return Refused("the BMP headers are cut short");
-  const std::uint32_t pixelOffset = U32(file, 10);
-  const std::uint32_t headerSize = U32(file, kFileHeader);
+  const MappedFile file(bytes);
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+    return Refused(bytes.empty() ? "an empty file" : "not a BMP file (it does not begin with \"BM\")");
+  const std::uint32_t pixelOffset = file.U32(10);
+  const std::uint32_t headerSize = file.U32(kFileHeader);
   BmpInfo info;
+  std::string& broken = info.windowsMayRefuse;
   std::uint32_t planes, compression = 0, colorsUsed = 0;
   std::int64_t width, height;
   std::size_t paletteEntry = 4;
   if (headerSize == 12) {  // the OS/2 core header: 16-bit sizes, 3-byte palette entries
-    width = U16(file, 18);
-    height = U16(file, 20);
-    planes = U16(file, 22);
-    info.bitCount = int(U16(file, 24));
+    width = file.U16(18);
+    height = file.U16(20);
+    planes = file.U16(22);
+    info.bitCount = int(file.U16(24));
     paletteEntry = 3;
-  } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
-             headerSize == 124) {
-    if (file.size() < kFileHeader + headerSize) return Refused("the BMP headers are cut short");
-    width = std::int32_t(U32(file, 18));
-    height = std::int32_t(U32(file, 22));
-    planes = U16(file, 26);
-    info.bitCount = int(U16(file, 28));
-    compression = U32(file, 30);
-    colorsUsed = U32(file, 46);
+  } else if (headerSize == 40 || headerSize == 108 || headerSize == 124) {
+    width = std::int32_t(file.U32(18));
+    height = std::int32_t(file.U32(22));
+    planes = file.U16(26);
+    info.bitCount = int(file.U16(28));
+    compression = file.U32(30);
+    colorsUsed = file.U32(46);
+    if (width > 65535 || height > 65535)
+      return Refused("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels, larger than LoadImageA takes (65535)");
   } else {
     return Refused("a BMP info header of " + std::to_string(headerSize) +
-                   " bytes, which Windows does not know");
+                   " bytes, which LoadImageA does not know (12, 40, 108 or 124)");
   }
-  if (width <= 0 || height == 0) return Refused("a picture without width or height");
-  if (planes != 1)
-    return Refused("a BMP with " + std::to_string(planes) + " planes (Windows wants 1)");
-  const int bits = info.bitCount;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-    return Refused(std::to_string(bits) + " bits a pixel, which Windows does not draw");
-  const bool rle = compression == 1 || compression == 2;
-  if (compression == 1 && bits != 8)
-    return Refused("RLE8 compression on a picture that is not 8-bit");
-  if (compression == 2 && bits != 4)
-    return Refused("RLE4 compression on a picture that is not 4-bit");
-  if (compression == 3 && bits != 16 && bits != 32)
-    return Refused("bit-field masks on a picture that is neither 16- nor 32-bit");
-  if (compression == 4 || compression == 5)
-    return Refused("a JPEG or PNG inside a BMP, which LoadImage does not decode");
-  if (compression > 5) return Refused("an unknown BMP compression");
-  if (rle && height < 0) return Refused("a top-down picture with RLE compression");
-  if (bits <= 8 && colorsUsed > (1u << bits))
-    return Refused("a palette larger than its bit depth allows");
+  if (bytes.size() < kFileHeader + headerSize) AddReason(broken, "the BMP headers are cut short");
 
+  const int bits = info.bitCount;
+  const bool rle = compression == 1 || compression == 2;
+  if (planes != 1) AddReason(broken, std::to_string(planes) + " planes where Windows wants 1");
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    AddReason(broken, std::to_string(bits) + " bits a pixel, which Windows does not draw");
+  if (compression == 1 && bits != 8) AddReason(broken, "RLE8 compression on a picture that is not 8-bit");
+  if (compression == 2 && bits != 4) AddReason(broken, "RLE4 compression on a picture that is not 4-bit");
+  if (compression == 3 && bits != 16 && bits != 32)
+    AddReason(broken, "bit-field masks on a picture that is neither 16- nor 32-bit");
+  if (compression == 4 || compression == 5)
+    AddReason(broken, "a JPEG or PNG inside a BMP, which LoadImageA does not decode");
+  if (compression > 5) AddReason(broken, "an unknown BMP compression");
+  if (rle && height < 0) AddReason(broken, "a top-down picture with RLE compression");
+  if (bits <= 8 && bits > 0 && colorsUsed > (1u << bits))
+    AddReason(broken, "a palette larger than its bit depth allows");
+  if (width < 0) AddReason(broken, "a negative width");
+
+  const std::uint64_t columns = std::uint64_t(width < 0 ? -width : width);
   const std::uint64_t rows = std::uint64_t(height < 0 ? -height : height);
-  const std::uint64_t stride = ((std::uint64_t(width) * bits + 31) / 32) * 4;
+  if (columns == 0 || rows == 0) {
+    // Wine then makes the platform's 1 x 1 bitmap.
+    info.empty = true;
+    AddReason(broken, "a picture without width or height");
+  }
+  const std::uint64_t stride = ((columns * std::uint64_t(bits) + 31) / 32) * 4;
   std::uint64_t palette = 0;
-  if (bits <= 8) palette = std::uint64_t(colorsUsed ? colorsUsed : 1u << bits) * paletteEntry;
+  if (bits <= 8) palette = std::uint64_t(colorsUsed ? colorsUsed : 1ull << bits) * paletteEntry;
   if (compression == 3 && headerSize == 40) palette = 12;  // the three masks follow the header
-  if (std::uint64_t(kFileHeader) + headerSize + palette > file.size())
-    return Refused("the palette is cut short");
-  if (pixelOffset < kFileHeader + headerSize || pixelOffset > file.size())
-    return Refused("the pixel data offset points outside the file");
-  if (!rle && pixelOffset + stride * rows > file.size())
-    return Refused("the pixel data are cut short (" + std::to_string(file.size() - pixelOffset) +
-                   " bytes where " + std::to_string(stride * rows) + " are needed)");
+  const std::uint64_t tableEnd = kFileHeader + headerSize + palette;
+  if (tableEnd > bytes.size() && bytes.size() >= kFileHeader + headerSize)
+    AddReason(broken, "the palette is cut short");
+  // LoadImageA takes the pixels at the file header's offset, or after the palette when it
+  // is 0.
+  const std::uint64_t pixels = pixelOffset ? pixelOffset : tableEnd;
+  if (pixelOffset && (pixelOffset < kFileHeader + headerSize || pixelOffset > bytes.size()))
+    AddReason(broken, "the pixel data offset points outside the file");
+  const std::uint64_t needed = stride * rows;
+  const bool cut = !rle && pixels + needed > bytes.size();
+  if (cut && pixels <= bytes.size())
+    AddReason(broken, "the pixel data are cut short (" + std::to_string(bytes.size() - pixels) +
+                          " bytes where " + std::to_string(needed) + " are needed)");
+  else if (cut && pixels > bytes.size() && !(pixelOffset > bytes.size()))
+    AddReason(broken, "there are no pixel data");
+
+  // Wine's conversion of bottom-up 32-bit and colour 1-bit pixels reads every row the header
+  // promises, past the end of the mapping when the file is short: the launcher dies there.
+  // Other depths, top-down pictures and black-and-white 1-bit ones (made as monochrome
+  // bitmaps) are read within bounds.
+  const auto paletteColour = [&](int i) { return file.U32(kFileHeader + headerSize + 4u * i) & 0xFFFFFF; };
+  const bool monochrome =
+      bits == 1 && headerSize != 12 &&
+      ((paletteColour(0) == 0 && paletteColour(1) == 0xFFFFFF) ||
+       (paletteColour(0) == 0xFFFFFF && paletteColour(1) == 0));
+  const bool readsEveryRow = (bits == 32 || (bits == 1 && !monochrome)) &&
+                             (compression == 0 || compression == 3) && height > 0;
+  if (readsEveryRow && !info.empty && pixels + needed > file.mapped()) {
+    info.crashes = true;
+    info.problem = "its " + std::to_string(bits) + "-bit pixel data are cut short, and " +
+                   "LoadImageA reads past the end of the file";
+    return info;
+  }
+
+  if (columns * rows * 4 > kLargestBitmapBytes)
+    return Refused("a picture of " + std::to_string(columns) + " x " + std::to_string(rows) +
+                   " pixels, too large for the launcher's memory");
   info.loadable = true;
-  info.width = std::int32_t(width);
-  info.height = std::int32_t(rows);
+  info.width = info.empty ? 1 : std::int32_t(columns);
+  info.height = info.empty ? 1 : std::int32_t(rows);
   return info;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/dialog_logic.h"
+#include "dialog_logic.h"
 
 namespace kx::check {
 

@@ -7,23 +7,16 @@
 
 #include "ansi_text.h"
 #include "bmp_header.h"
-#include "core/text.h"
+#include "launcher_texts.h"
+#include "text.h"
 #include "dialog_metrics.h"
+#include "disc_names.h"
 #include "key_lookup.h"
 #include "resource.h"
 
 namespace kx::check {
 
-std::string LauncherString(int id) {
-  switch (id) {
-    case IDS_INF_NOT_FOUND: return "Autorun.inf non trouv\xE9.";
-    case IDS_NO_SECTION: return "Autorun.inf ne contient pas de section [Vernambrique].";
-    case IDS_NOT_FOUND: return "non trouv\xE9.";
-    case IDS_KEY_NOT_FOUND: return "non trouv\xE9 dans autorun.inf.";
-    case IDS_APP_TITLE: return "Vernambrique Multimedia";
-    default: return {};
-  }
-}
+std::string LauncherString(int id) { return std::string(LauncherTextOf(id)); }
 
 int DiscReport::Count(Severity s) const {
   return int(std::count_if(findings.begin(), findings.end(),
@@ -37,19 +30,9 @@ int DiscReport::ExitStatus() const {
 
 namespace {
 
-// The keys in the order LoadSettings reads them, with the defaults it applies.
-struct LauncherKey {
-  const char* name;
-  const char* fallback;  // nullptr: required
-  bool number;
-};
-constexpr LauncherKey kKeys[] = {
-    {"program", nullptr, false},   {"regkey", nullptr, false},   {"caption", "", false},
-    {"quit", "Quitter", false},    {"launch", "Lancer", false},  {"install", "Installer", false},
-    {"reinstall", "R\xE9installer", false}, {"installexe", "Setup.exe", false},
-    {"bitmap", "Autorun.bmp", false}, {"mutex", "", false},     {"topquit", "0", true},
-    {"leftquit", "0", true},       {"toplaunch", "0", true},     {"leftlaunch", "0", true},
-};
+// The launcher's own key table: its keys in the order it reads them, with their defaults.
+using LauncherKey = SettingsKey;
+constexpr const auto& kKeys = kSettingsKeys;
 
 // Keys of the AutoPlay section that Windows reads: never taken for misspelt launcher keys.
 constexpr const char* kAutoPlayKeys[] = {"open", "icon", "label", "shellexecute", "action",
@@ -180,7 +163,7 @@ const LauncherKey* NearestKey(std::string_view word) {
 }
 
 std::string SectionName(const std::string& lowered) {
-  return lowered.empty() ? "before any section" : "in section [" + lowered + "]";
+  return lowered.empty() ? "before any section" : "in section [" + ShowAnsi(lowered) + "]";
 }
 
 // A disc path as Windows finds it: separators either way, letter case ignored.
@@ -204,11 +187,18 @@ class Checker {
     const std::string* infName = FindFile("autorun.inf");
     std::optional<std::string> content;
     if (infName) content = disc_.Read(*infName);
-    if (!content) {
+    const bool tooLarge = content && content->size() > kSettingsFileLimit;
+    if (!content || tooLarge) {
+      const std::string what =
+          !infName ? "there is no autorun.inf at the disc's root"
+          : tooLarge ? "autorun.inf is " + std::to_string(content->size()) +
+                           " bytes, more than the launcher reads (" +
+                           std::to_string(kSettingsFileLimit) + ")"
+          : disc_.IsDirectory(*infName) ? "autorun.inf at the disc's root is a folder"
+                                        : "autorun.inf at the disc's root cannot be read";
       Add(Severity::Error, 0, "no-autorun-inf",
-          "there is no readable autorun.inf at the disc's root: the launcher shows " +
-              QuoteMessage(LauncherString(IDS_INF_NOT_FOUND)) +
-              " and ends; put it beside Autorun.exe");
+          what + ": the launcher shows " + QuoteMessage(LauncherString(IDS_INF_NOT_FOUND)) +
+              " and ends; put the settings file beside Autorun.exe");
       r_.message = LauncherString(IDS_INF_NOT_FOUND);
       for (const LauncherKey& k : kKeys) r_.rows.push_back({k.name, false, false, 0, {}});
       Finish();
@@ -244,7 +234,7 @@ class Checker {
   };
 
   void Add(Severity s, int line, std::string code, std::string text) {
-    r_.findings.push_back({s, line, std::move(code), std::move(text)});
+    r_.findings.push_back({s, line, std::move(code), std::move(text), {}});
   }
 
   const std::string* FindFile(std::string_view path) const {
@@ -334,10 +324,6 @@ class Checker {
       readCount = r_.settings.program == kRequired ? 1 : 2;
     }
     const LauncherSettings& s = r_.settings;
-    const std::string values[] = {
-        s.program, s.regkey, s.caption, s.quit, s.launch, s.install, s.reinstall, s.installexe,
-        s.bitmap, s.mutex, std::to_string(s.topquit), std::to_string(s.leftquit),
-        std::to_string(s.toplaunch), std::to_string(s.leftlaunch)};
     for (std::size_t i = 0; i < std::size(kKeys); ++i) {
       SettingRow row;
       row.key = kKeys[i].name;
@@ -346,7 +332,7 @@ class Checker {
         const KeyHit hit = LocateKey(text_, row.key);
         row.fromFile = hit.found && !hit.value.empty();
         row.line = hit.found ? LineOf(lines_, hit.equals) : 0;
-        row.value = values[i];
+        row.value = kKeys[i].number ? std::to_string(s.*kKeys[i].number) : s.*kKeys[i].text;
       }
       r_.rows.push_back(row);
     }
@@ -503,6 +489,7 @@ class Checker {
               " bytes, more than Windows opens (259); shorten it");
       return;
     }
+    if (!DeviceIn(value).empty()) return;  // said by CheckDeviceNames
     if (!FindFile(value))
       Add(errorIfMissing ? Severity::Error : Severity::Warning, line, "missing-file",
           Quote(value) + " is not on the disc: " + std::string(consequence));
@@ -523,6 +510,7 @@ class Checker {
                                         LauncherString(IDS_NOT_FOUND))) +
             " and its dialog has no picture");
     CheckProgram();
+    CheckDeviceNames();
     CheckBitmap();
     CheckLabels();
     CheckNumbers();
@@ -574,6 +562,11 @@ class Checker {
           Quote(s.program) +
               " is nowhere on the disc: the launcher starts it from the installation "
               "directory, so the installer must put it there");
+    if (s.program.find_first_of("*?") != std::string::npos)
+      Add(Severity::Error, line, "program-wildcard",
+          "'program' holds '*' or '?', which no file name holds: the launcher looks for "
+          "exactly that file, never finds the title installed and always offers " +
+              Quote(s.reinstall) + " once a directory is recorded; give the .exe's name");
     if (LowerAscii(s.program).find(".exe") == std::string::npos)
       Add(Severity::Warning, line, "program-not-exe",
           "'program' names no .exe: the launcher looks for a window titled " +
@@ -589,18 +582,40 @@ class Checker {
     const std::string& full = r_.settings.bitmap;
     const std::string value = full.substr(std::min(full.size(), r_.launcherDirectory.size()));
     const std::string* name = FindFile(value);
-    if (!name) return;  // reported with the paths
+    if (!name || !DeviceIn(value).empty()) return;  // reported with the paths
     const std::optional<std::string> bytes = disc_.Read(*name);
     bitmap_ = ReadBmpHeader(bytes ? *bytes : std::string());
     const int line = RowLine("bitmap");
+    const std::string warning = QuoteMessage(ComposeMessage(
+        {IDS_NOT_FOUND, full, LauncherMessage::Shape::Quoted}, LauncherString(IDS_NOT_FOUND)));
+    if (!bytes) {
+      bitmap_.problem = disc_.IsDirectory(*name) ? "it is a folder" : "it cannot be read";
+    }
+    if (bitmap_.crashes) {
+      Add(Severity::Error, line, "bitmap-crashes",
+          Quote(value) + " is a broken BMP (" + bitmap_.problem +
+              "): under Wine the launcher crashes before its dialog shows, and Windows may "
+              "refuse the picture; save it whole as a Windows BMP (24-bit, uncompressed)");
+      return;
+    }
     if (!bitmap_.loadable) {
       Add(Severity::Error, line, "bitmap-unloadable",
-          Quote(value) + " cannot be loaded by Windows as a BMP (" + bitmap_.problem +
-              "): the launcher shows " +
-              QuoteMessage(ComposeMessage({IDS_NOT_FOUND, full, LauncherMessage::Shape::Quoted},
-                                   LauncherString(IDS_NOT_FOUND))) +
-              "; save it as a Windows BMP (24-bit, uncompressed)");
+          Quote(value) + " cannot be loaded as a BMP (" + bitmap_.problem + "): the launcher shows " +
+              warning + "; save it as a Windows BMP (24-bit, uncompressed)");
       return;
+    }
+    if (bitmap_.empty) {
+      Add(Severity::Error, line, "bitmap-empty",
+          Quote(value) + " has no width or no height: the launcher's dialog shrinks to 1 x 1 "
+              "pixel with its buttons outside it; save the picture at its real size");
+    } else if (!bitmap_.windowsMayRefuse.empty()) {
+      Add(Severity::Warning, line, "bitmap-broken",
+          Quote(value) + " is a broken BMP (" + bitmap_.windowsMayRefuse +
+              "): under Wine the launcher shows it as a " + std::to_string(bitmap_.width) +
+              " x " + std::to_string(bitmap_.height) +
+              " picture, blank or garbled where pixels are wrong; Windows may refuse it and "
+              "show " + warning + " with the dialog at its template's size; save it as a "
+              "Windows BMP (24-bit, uncompressed)");
     }
     if (bitmap_.width > kScreenWidth || bitmap_.height > kScreenHeight)
       Add(Severity::Warning, line, "bitmap-too-large",
@@ -609,12 +624,57 @@ class Checker {
               ", larger than a 1024 x 768 screen: the dialog takes the picture's size and "
               "passes the screen's edges; make it 1024 x 768 or smaller");
     const TemplatePixels t = TemplateInPixels();
-    if (bitmap_.width < 2 * t.buttonWidth || bitmap_.height < t.buttonHeight)
+    if (!bitmap_.empty && (bitmap_.width < 2 * t.buttonWidth || bitmap_.height < t.buttonHeight))
       Add(Severity::Warning, line, "bitmap-too-small",
           Quote(value) + " is " + std::to_string(bitmap_.width) + " x " +
               std::to_string(bitmap_.height) + ", too small for two buttons of " +
               std::to_string(t.buttonWidth) + " x " + std::to_string(t.buttonHeight) +
               " pixels: they overlap or pass the top and left edges");
+  }
+
+  // A path whose file name (before any extension) is a DOS device name: Windows opens the
+  // device, whatever file of that name the disc holds.
+  static std::string DeviceIn(std::string_view path) {
+    std::string name = LowerAscii(path.substr(path.find_last_of("\\/") == std::string_view::npos
+                                                  ? 0
+                                                  : path.find_last_of("\\/") + 1));
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && (name.back() == ' ')) name.pop_back();
+    static constexpr const char* kDevices[] = {"con", "prn", "aux", "nul"};
+    auto upper = [](std::string n) {
+      for (char& c : n) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      return n;
+    };
+    for (const char* device : kDevices)
+      if (name == device) return upper(name);
+    if (name.size() == 4 && (name.rfind("com", 0) == 0 || name.rfind("lpt", 0) == 0) &&
+        name[3] >= '1' && name[3] <= '9')
+      return upper(name);
+    return {};
+  }
+
+  void CheckDeviceNames() {
+    const LauncherSettings& s = r_.settings;
+    const struct { const char* key; std::string path; const char* consequence; } named[] = {
+        {"bitmap", s.bitmap, "the launcher finds no picture there and shows its warning"},
+        {"installexe", s.installexe, "the launcher cannot start it and shows its warning"},
+        {"program", s.program, "the installed title can never be started from there"},
+    };
+    for (const auto& n : named) {
+      const std::string device = DeviceIn(n.path);
+      if (device.empty()) continue;
+      Add(Severity::Error, RowLine(n.key), "device-name",
+          std::string("'") + n.key + "' names " + Quote(n.path.substr(n.path.find_last_of('\\') + 1)) +
+              ", which Windows takes for its device " + device + ", not a file: " +
+              n.consequence + "; rename the file");
+    }
+    for (const DiscFile& f : files_) {
+      const std::string device = DeviceIn(f.name);
+      if (!device.empty())
+        Add(Severity::Warning, 0, "device-file",
+            Quote(f.name) + " on the disc has the name of Windows's device " + device +
+                ": Windows cannot open it; rename it");
+    }
   }
 
   void CheckNumbers() {
@@ -673,6 +733,7 @@ class Checker {
     DialogPrediction d;
     d.title = WindowTitle(LauncherString(IDS_APP_TITLE), s.caption);
     d.pictureLoads = bitmap_.loadable;
+    d.pictureCrashes = bitmap_.crashes;
     d.buttonWidth = t.buttonWidth;
     d.buttonHeight = t.buttonHeight;
     Point quitAt = t.quit, actionAt = t.action;
@@ -687,8 +748,9 @@ class Checker {
     } else {
       d.clientWidth = t.clientWidth;
       d.clientHeight = t.clientHeight;
-      d.pictureMessage = ComposeMessage({IDS_NOT_FOUND, s.bitmap, LauncherMessage::Shape::Quoted},
-                                        LauncherString(IDS_NOT_FOUND));
+      if (!d.pictureCrashes)
+        d.pictureMessage = ComposeMessage(
+            {IDS_NOT_FOUND, s.bitmap, LauncherMessage::Shape::Quoted}, LauncherString(IDS_NOT_FOUND));
     }
     d.quit = {s.quit, quitAt, LabelWidth(s.quit)};
     const InstallState states[] = {InstallState::NotInstalled, InstallState::Installed,
@@ -753,6 +815,8 @@ class Checker {
 DiscReport CheckDisc(const DiscFolder& disc, const CheckOptions& options) {
   DiscReport report;
   Checker(disc, options, report).Run();
+  CheckNames(disc, report);
+  CheckClips(disc, options, report);
   return report;
 }
 

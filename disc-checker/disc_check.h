@@ -5,13 +5,17 @@
 #define KX_DISC_CHECKER_DISC_CHECK_H
 
 #include <functional>
+#include <map>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/dialog_logic.h"
-#include "core/settings.h"
-#include "core/startup.h"
+#include "clip_check.h"
+#include "clip_facts.h"
+#include "dialog_logic.h"
+#include "settings.h"
+#include "startup.h"
 
 namespace kx::check {
 
@@ -21,8 +25,11 @@ class DiscFolder {
   virtual ~DiscFolder() = default;
   // Every file below the root, in any order.
   virtual std::vector<std::string> Files() const = 0;
-  // The whole content of a file of Files(); nothing when it cannot be read.
+  // The whole content of a file of Files(); nothing when it cannot be read (a folder, a
+  // device, a file without the rights to read it).
   virtual std::optional<std::string> Read(const std::string& path) const = 0;
+  // Whether an entry of Files() is a folder.
+  virtual bool IsDirectory(const std::string& path) const { (void)path; return false; }
 };
 
 enum class Severity { Note, Warning, Error };
@@ -32,6 +39,7 @@ struct Finding {
   int line = 0;          // 1-based line of autorun.inf, 0 for the file or disc as a whole
   std::string code;      // stable name for scripts, such as "lf-line-ends"
   std::string text;      // what the launcher will do, then what to do about it (UTF-8)
+  std::string file;      // the disc file it is about when not autorun.inf (a clip, a name)
 };
 
 // One key of the settings record, as the launcher stores it.
@@ -61,6 +69,7 @@ struct ActionPrediction {
 struct DialogPrediction {
   std::string title;
   bool pictureLoads = false;
+  bool pictureCrashes = false;  // the launcher dies loading it (under Wine), before any dialog
   std::string pictureMessage;  // the warning shown when it does not load (Windows-1252)
   int clientWidth = 0, clientHeight = 0;
   int buttonWidth = 0, buttonHeight = 0;
@@ -79,7 +88,8 @@ struct DiscReport {
   std::optional<InstallState> installKnown;  // when this machine could ask the registry
   std::string installDirectory;   // what the registry gave, with its final backslash
   std::string installState;       // what can be said of it here, for people
-  std::vector<Finding> findings;  // by line, then by the order found
+  std::vector<ClipReport> clips;   // every clip of the disc, by path
+  std::vector<Finding> findings;  // autorun.inf's by line, then the names', then the clips'
 
   int Count(Severity s) const;
   // 0 clean, 1 warnings only, 2 errors: the launcher shows an error, or cannot start anything.
@@ -96,6 +106,15 @@ struct CheckOptions {
   // Asks this machine's registry and file system as the launcher does; unset where the
   // registry cannot be read (the native build).
   std::function<InstallFinding(const LauncherSettings&)> installProbe;
+  // The slowest drive the title must play from, in multiples of 150 KB a second.
+  int driveSpeed = 4;
+  // The native view of clips (FFmpeg's libraries); unset where they are not built in.
+  std::function<bool(std::string_view head)> looksLikeClip;
+  std::function<ClipFacts(std::string_view bytes, const std::string& name)> probeClip;
+  // The Windows view: the engine's own Open of a disc path; unset natively.
+  std::function<ClipView(const std::string& path)> openClip;
+  // Windows views measured elsewhere (check-disc.exe under Wine), by disc path.
+  std::map<std::string, ClipView> windowsViews;
 };
 
 DiscReport CheckDisc(const DiscFolder& disc, const CheckOptions& options = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 
 namespace kx::check {
@@ -29,14 +30,37 @@ std::vector<std::string> FileSystemDisc::Files() const {
   return files;
 }
 
-std::optional<std::string> FileSystemDisc::Read(const std::string& path) const {
+namespace {
+
+fs::path Inside(const fs::path& root, const std::string& path) {
   std::string relative = path;
   std::replace(relative.begin(), relative.end(), '\\', '/');
-  std::ifstream in(root_ / fs::path(relative), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
+  return root / fs::path(relative);
+}
+
+}  // namespace
+
+bool FileSystemDisc::IsDirectory(const std::string& path) const {
+  std::error_code ec;
+  return fs::is_directory(Inside(root_, path), ec);
+}
+
+std::optional<std::string> FileSystemDisc::Read(const std::string& path) const {
+  // Only regular files are read: a folder, a pipe or a device of the build machine would
+  // fail, block or never end. Nothing of a read error escapes as an exception.
+  const fs::path file = Inside(root_, path);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  try {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(content).str();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace kx::check

@@ -14,6 +14,7 @@ class FileSystemDisc : public DiscFolder {
   bool Exists() const;
   std::vector<std::string> Files() const override;
   std::optional<std::string> Read(const std::string& path) const override;
+  bool IsDirectory(const std::string& path) const override;
 
  private:
   std::filesystem::path root_;

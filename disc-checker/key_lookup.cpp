@@ -1,7 +1,7 @@
 #include "key_lookup.h"
 
-#include "core/settings.h"
-#include "core/text.h"
+#include "settings.h"
+#include "text.h"
 
 namespace kx::check {
 

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ansi_text.h"
@@ -41,7 +42,10 @@ std::string Source(const SettingRow& row) {
 
 std::string At(const Point& p) { return std::to_string(p.x) + ", " + std::to_string(p.y); }
 
-std::string Json(std::string_view utf8) {
+std::string Json(std::string_view text) {
+  // Whatever reaches a report (a folder's name from the command line among it) comes out
+  // as valid UTF-8, which a JSON reader requires.
+  const std::string utf8 = ValidUtf8(text);
   std::string out = "\"";
   for (char c : utf8) {
     if (c == '"' || c == '\\') {
@@ -64,9 +68,20 @@ std::string JsonPoint(const Point& p) {
   return "{\"x\": " + std::to_string(p.x) + ", \"y\": " + std::to_string(p.y) + "}";
 }
 
+// Where a finding lies: autorun.inf's line, or another file of the disc beside it.
+std::string Where(const Finding& f, const std::string& infName) {
+  if (f.file.empty()) return infName + (f.line ? ":" + std::to_string(f.line) : std::string());
+  const std::size_t slash = infName.find_last_of('/');
+  std::string path = f.file;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return (slash == std::string::npos ? std::string() : infName.substr(0, slash + 1)) + path;
+}
+
 }  // namespace
 
-std::string HumanReport(const DiscReport& r, const std::string& infName) {
+std::string JsonText(std::string_view utf8) { return Json(utf8); }
+
+std::string HumanReport(const DiscReport& r, const std::string& infName, int driveSpeed) {
   std::string out = "Settings that Autorun.exe reads from " + infName + " (launcher folder " +
                     ShowAnsi(r.launcherDirectory) + "):\n";
   std::size_t width = 0;
@@ -86,7 +101,9 @@ std::string HumanReport(const DiscReport& r, const std::string& infName) {
     out += "Dialog:        \"" + ShowAnsi(d.title) + "\", client area " +
            std::to_string(d.clientWidth) + " x " + std::to_string(d.clientHeight) +
            (d.pictureLoads ? " (the picture's size)" : " (the template's; no picture)") + "\n";
-    if (!d.pictureLoads)
+    if (d.pictureCrashes)
+      out += "  never shows: the launcher crashes loading its picture under Wine\n";
+    else if (!d.pictureLoads)
       out += "  first shows  \"" + ShowAnsi(d.pictureMessage) + "\" (warning icon)\n";
     out += "  buttons      " + std::to_string(d.buttonWidth) + " x " +
            std::to_string(d.buttonHeight) + " pixels in Wine's layout of the template\n";
@@ -102,18 +119,18 @@ std::string HumanReport(const DiscReport& r, const std::string& infName) {
     out += "Running title: a window titled \"" + ShowAnsi(r.titleLookedFor) + "\" or the mutex " +
            ShowAnsi(r.settings.mutex) + " keeps the launcher silent\n";
   }
-  out += "Install state: " + r.installState + "\n\n";
+  out += "Install state: " + r.installState + "\n";
+  out += ClipsText(r, driveSpeed) + "\n";
   for (const Finding& f : r.findings)
-    out += infName + (f.line ? ":" + std::to_string(f.line) : std::string()) + ": " +
-           SeverityName(f.severity) + ": " + f.text + "\n";
+    out += Where(f, infName) + ": " + SeverityName(f.severity) + ": " + f.text + "\n";
   const int errors = r.Count(Severity::Error), warnings = r.Count(Severity::Warning);
   out += std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") +
          std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
          (errors + warnings ? "" : ": the disc is clean") + "\n";
-  return out;
+  return ValidUtf8(out);
 }
 
-std::string JsonReport(const DiscReport& r, const std::string& infName) {
+std::string JsonReport(const DiscReport& r, const std::string& infName, int driveSpeed) {
   std::string out = "{\n  \"file\": " + Json(infName) + ",\n";
   out += "  \"launcherDirectory\": " + JsonAnsi(r.launcherDirectory) + ",\n";
   out += "  \"loaded\": " + std::string(r.loaded ? "true" : "false") + ",\n";
@@ -136,7 +153,9 @@ std::string JsonReport(const DiscReport& r, const std::string& infName) {
     out += "  \"dialog\": {\n    \"title\": " + JsonAnsi(d.title) +
            ",\n    \"pictureLoads\": " + (d.pictureLoads ? "true" : "false") +
            ",\n    \"pictureMessage\": " +
-           (d.pictureLoads ? std::string("null") : JsonAnsi(d.pictureMessage)) +
+           (d.pictureLoads || d.pictureMessage.empty() ? std::string("null")
+                                                       : JsonAnsi(d.pictureMessage)) +
+           ",\n    \"pictureCrashes\": " + (d.pictureCrashes ? "true" : "false") +
            ",\n    \"client\": {\"width\": " + std::to_string(d.clientWidth) +
            ", \"height\": " + std::to_string(d.clientHeight) + "}" +
            ",\n    \"button\": {\"width\": " + std::to_string(d.buttonWidth) +
@@ -161,12 +180,14 @@ std::string JsonReport(const DiscReport& r, const std::string& infName) {
            Json(r.installState) + "},\n";
   else
     out += "  \"installState\": {\"known\": false, \"text\": " + Json(r.installState) + "},\n";
+  out += ClipsJson(r, driveSpeed);
   out += "  \"findings\": [";
   for (std::size_t i = 0; i < r.findings.size(); ++i) {
     const Finding& f = r.findings[i];
     out += std::string(i ? "," : "") + "\n    {\"severity\": " + Json(SeverityName(f.severity)) +
            ", \"line\": " + (f.line ? std::to_string(f.line) : "null") + ", \"code\": " +
-           Json(f.code) + ", \"text\": " + Json(f.text) + "}";
+           Json(f.code) + ", \"text\": " + Json(f.text) + ", \"file\": " +
+           (f.file.empty() ? std::string("null") : Json(f.file)) + "}";
   }
   out += std::string(r.findings.empty() ? "" : "\n  ") + "],\n";
   out += "  \"errors\": " + std::to_string(r.Count(Severity::Error)) +

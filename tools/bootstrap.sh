@@ -12,7 +12,7 @@ packages=(
   ffmpeg imagemagick xorriso libswscale-dev python3 file
   libopencv-imgproc-dev libyuv-dev
   clang libclang-rt-14-dev
-  libavformat-dev libavcodec-dev libavutil-dev
+  libavformat-dev libavcodec-dev libavutil-dev pkg-config
 )
 
 missing=()

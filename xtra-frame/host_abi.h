@@ -135,15 +135,20 @@ struct RegistrationDictionaryOps {
   void* unused3;
   void* unused4;
   void* unused5;
-  // 6: stores one entry, copying `value` (and `key`), both lent for the call; type 9 is
-  // zero-terminated text, for which size 0 means its length.
+  // 6: stores one entry, copying `value` (and `key`), both lent for the call; `typeCode`
+  // is one of the kRegistryType values below.
   KxResult(KX_CALL* put)(RegistrationDictionary* self, uint32_t typeCode, const void* value,
                          uint32_t size, const char* key);
 };
 struct RegistrationDictionary {
   const RegistrationDictionaryOps* ops;
 };
-enum : uint32_t { kRegistryTypeText = 9 };
+// The type codes of put.
+enum : uint32_t {
+  kRegistryTypeInteger = 3,       // a 32-bit integer; size 0 means 4 bytes
+  kRegistryTypeCapabilities = 8,  // a 32-bit word of capability flags, size 4
+  kRegistryTypeText = 9,          // zero-terminated text; size 0 means its length
+};
 
 struct RegistrationCache;
 struct RegistrationCacheOps {
@@ -164,8 +169,10 @@ struct RegistrationCache {
 };
 
 // --- The stage: PlayerServices {AC401B78-0000-FA7D-0000-0800072C6326} -> HostMovie -> StageWindow.
+// What `kind` says `handle` is.
+enum : int32_t { kStageIsWindowHandle = 1 };
 struct StageWindowDescription {
-  int32_t kind;     // 1: `handle` is a Windows window handle
+  int32_t kind;     // kStageIsWindowHandle: `handle` is a Windows window handle
   uint32_t unread;  // the host's; never read by the Xtras
   void* handle;     // the host's window, which an Xtra may parent windows to, not destroy
 };

@@ -28,16 +28,28 @@ struct MediaRecord {
   uint32_t word4;
 };
 
-// What a DrawContext says about itself. Kinds 1 to 3 are the ones a video sprite draws
-// in; the device context is never painted into.
+// What a DrawContext says about itself. The device context is never painted into.
 struct DrawingDescription {
-  int32_t kind;
+  int32_t kind;  // kDrawKindFirst to kDrawKindLast: the kinds a video sprite draws in
   void* deviceContext;
 };
 
+enum : int32_t { kDrawKindFirst = 1, kDrawKindLast = 3 };
+
 // The host's record of an event; the sprite reads only the code.
 struct EventRecord {
-  int32_t code;
+  int32_t code;  // one of the kEvent codes below, or another the sprite ignores
+};
+// The event codes a video sprite answers.
+enum : int32_t {
+  kEventMouseFirst = 1,      // 1 to 8: the mouse over the sprite
+  kEventMouseLast = 8,
+  kEventIdle = 13,           // the run time idles: when the sprite notices its media's end
+  kEventClaimed = 14,        // the sprite takes it: handled
+  kEventCloseMedia = 15,     // the sprite's media are no longer wanted
+  kEventCloseMediaAlso = 17, // the same, sent by the host at another moment
+  kEventMouseMoreFirst = 23, // 23 to 25: more of the mouse over the sprite
+  kEventMouseMoreLast = 25,
 };
 
 // A rectangle as the host gives it: top, left, bottom, right.

@@ -160,6 +160,10 @@ struct XtraScripting {
 constexpr KxGuid kIidVideoAsset = {0xAC401E5C, 0x0001, 0xA855,
                                    {0x00, 0x00, 0x08, 0x00, 0x07, 0x2C, 0x63, 0x26}};
 
+// The fixed results of the asset's unnamed entries: what they tell the host.
+constexpr KxResult kErrAssetDeclines = static_cast<KxResult>(0x800407DF);      // not done here
+constexpr KxResult kErrAssetHasNoSuchData = static_cast<KxResult>(0x800407D0); // nothing to give
+
 template <class Self>
 struct XtraVideoAssetTable {
   KX_UNKNOWN_OPS(Self);
@@ -167,6 +171,7 @@ struct XtraVideoAssetTable {
   KxResult(KX_CALL* GetProperty)(Self* self, HostSymbol name, HostValue* out);
   // 4: sets the property `name` from *value (lent).
   KxResult(KX_CALL* SetProperty)(Self* self, HostSymbol name, const HostValue* value);
+  // 5: kErrAssetDeclines, whatever the arguments.
   KxResult(KX_CALL* entry5)(Self* self, uint32_t, uint32_t, uint32_t, uint32_t);
   KxResult(KX_CALL* entry6)(Self* self, uint32_t);
   KxResult(KX_CALL* entry7)(Self* self, uint32_t, uint32_t);
@@ -191,6 +196,7 @@ struct XtraVideoAssetTable {
   KxResult(KX_CALL* entry22)(Self* self);
   KxResult(KX_CALL* entry23)(Self* self, uint32_t, uint32_t);
   KxResult(KX_CALL* entry24)(Self* self);
+  // 25 to 28: kErrAssetHasNoSuchData, whatever the arguments.
   KxResult(KX_CALL* entry25)(Self* self, uint32_t, uint32_t);
   KxResult(KX_CALL* entry26)(Self* self, uint32_t, uint32_t);
   KxResult(KX_CALL* entry27)(Self* self, uint32_t, uint32_t);
@@ -204,6 +210,11 @@ struct XtraVideoAsset {
 constexpr KxGuid kIidVideoSprite = {0xAC401E76, 0x0001, 0xAEA7,
                                     {0x00, 0x00, 0x08, 0x00, 0x07, 0x2C, 0x63, 0x26}};
 
+// The kinds of Link.
+enum : int32_t { kLinkAsset = 1, kLinkPlayer = 2 };
+// What a video sprite's GetCaps tells the host it is, word by word.
+constexpr int32_t kVideoSpriteCaps[4] = {0xE2, 2, 0, 1};
+
 template <class Self>
 struct XtraVideoSpriteTable {
   KX_UNKNOWN_OPS(Self);
@@ -215,10 +226,11 @@ struct XtraVideoSpriteTable {
   KxResult(KX_CALL* CallFunction)(Self* self, HostSymbol name, int32_t count,
                                   const HostValue* arguments, HostValue* out);
   KxResult(KX_CALL* entry6)(Self* self, uint32_t);
-  // 7: kind 1 the asset's interface object (the sprite keeps a reference until it is
-  // destroyed), kind 2 the asset's player (borrowed); other kinds are ignored.
+  // 7: kind kLinkAsset the asset's interface object (the sprite keeps a reference until
+  // it is destroyed), kLinkPlayer the asset's player (borrowed); other kinds are ignored.
   KxResult(KX_CALL* Link)(Self* self, int32_t kind, void* pointer);
-  KxResult(KX_CALL* GetCaps)(Self* self, int32_t* out);  // 8: four words
+  // 8: writes the four words of kVideoSpriteCaps into out[0] to out[3].
+  KxResult(KX_CALL* GetCaps)(Self* self, int32_t* out);
   // 9: the sprite's rectangle; `receiver` is lent for the call and gets the rectangle.
   KxResult(KX_CALL* SetBounds)(Self* self, const HostRect* rect, BoundsReceiver* receiver);
   KxResult(KX_CALL* entry10)(Self* self, uint32_t, uint32_t, int32_t* out);

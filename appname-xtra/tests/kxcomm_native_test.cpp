@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
+#include "host.h"
 #include "kxcomm.h"
 #include "module_access.h"
 #include "native_names.h"
@@ -12,23 +12,23 @@
 namespace {
 
 struct ScriptingObjectRun {
-  fake::Host host;
-  std::vector<uint8_t> block = std::vector<uint8_t>(sizeof(kx::ScriptingObject));
-  kx::ScriptingObject* object = reinterpret_cast<kx::ScriptingObject*>(block.data());
+  kxhost::Host host;
+  kx::ScriptingObject* object = reinterpret_cast<kx::ScriptingObject*>(
+      host.Instances().MakeBare(sizeof(kx::ScriptingObject))->memory);
 
   ScriptingObjectRun() {
-    object->header.services = &host.services.base;
-    object->header.allocator = host.allocator.host();
     Names().log.clear();
     EXPECT_EQ(kx::CreateScriptingObject(object), 0);
   }
   int32_t SetName(const char* name) {
-    HostValue argument = host.values.Text(name);
+    HostValue argument = host.Values().Text(name);
     CallRecord record{};
     record.methodSelector = 1;
     record.arguments = &argument;
     EXPECT_EQ(kx::SetApplicationName(object, &record), 0);
-    return static_cast<int32_t>(record.result.word[1]);
+    int32_t result = 99;
+    EXPECT_TRUE(host.Values().ToInteger(record.result, &result));
+    return result;
   }
 };
 
@@ -59,7 +59,7 @@ TEST(KxcommNames, EveryHandleClaimedIsClosedExactlyOnceAtDestroy) {
       EXPECT_EQ(run.object->heldNames, nullptr);
       EXPECT_EQ(run.object->values, nullptr);
       EXPECT_EQ(Names().log, c.log);
-      EXPECT_TRUE(run.host.allocator.live.empty());
+      EXPECT_EQ(run.host.Allocator().LiveBlocks(), 0);
     }
     --Names().holders["held"];
     for (const auto& holder : Names().holders) EXPECT_EQ(holder.second, 0) << holder.first;

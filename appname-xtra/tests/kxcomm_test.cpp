@@ -1,4 +1,4 @@
-// KXCOMM through its entry points, as the host uses it, against a fake host. The same
+// KXCOMM through its entry points, as the host uses it, on the host library. The same
 // cases run natively (fake names) and under Wine (the real KXCOMM.x32, real mutexes).
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
+#include "host.h"
+#include "host_tables.h"
 #include "kxcomm.h"
 #include "module_access.h"
 
@@ -24,38 +25,37 @@ std::string TestName(const char* suffix = "") {
 // An instance of one of the module's classes as the host makes it, with one interface.
 class Hosted {
  public:
-  Hosted(fake::Host& host, const KxGuid& classId, const KxGuid& iid) {
+  Hosted(kxhost::Host& host, const KxGuid& classId, const KxGuid& iid) {
     uint32_t size = 0;
     CreateRoutine create = nullptr;
     EXPECT_EQ(Module().getClassForm(&classId, &size, &create, &destroy_), 0);
-    instance_ = std::make_unique<fake::Instance>(size, host.services, host.allocator);
-    createResult = create(instance_->get());
-    EXPECT_EQ(Module().getInterface(instance_->get(), &classId, &iid, &interface_), 0);
+    instance_ = host.Instances().MakeBare(size);
+    createResult = create(instance_->memory);
+    EXPECT_EQ(Module().getInterface(instance_->memory, &classId, &iid, &interface_), 0);
   }
   ~Hosted() { Destroy(); }
   // What the host does when it disposes of the object.
   void Destroy() {
-    if (interface_) fake::CallSlot<uint32_t(KX_CALL*)(void*)>(interface_, 2);
+    if (interface_) kxhost::ReleaseInterface(interface_);
     interface_ = nullptr;
-    if (destroy_) destroy_(instance_->get());
+    if (destroy_) destroy_(instance_->memory);
     destroy_ = nullptr;
   }
   kx::ScriptingObject& fields() {
-    return *reinterpret_cast<kx::ScriptingObject*>(instance_->get());
+    return *reinterpret_cast<kx::ScriptingObject*>(instance_->memory);
   }
-  fake::Instance& instance() { return *instance_; }
+  kxhost::InstanceRecord& instance() { return *instance_; }
   KxResult Call(CallRecord* record) {
-    return fake::CallSlot<KxResult(KX_CALL*)(void*, CallRecord*)>(interface_, 3, record);
+    return kxhost::CallScripting(interface_, record);
   }
   KxResult Register(RegistrationCache* cache, void* xtraDictionary) {
-    return fake::CallSlot<KxResult(KX_CALL*)(void*, RegistrationCache*, void*)>(
-        interface_, 3, cache, xtraDictionary);
+    return kxhost::CallRegister(interface_, cache, xtraDictionary);
   }
 
   KxResult createResult = -1;
 
  private:
-  std::unique_ptr<fake::Instance> instance_;
+  kxhost::InstanceRecord* instance_ = nullptr;
   DestroyRoutine destroy_ = nullptr;
   void* interface_ = nullptr;
 };
@@ -81,14 +81,19 @@ bool Is(const HostValue& value, const HostValue& expected) {
   return value.word[0] == expected.word[0] && value.word[1] == expected.word[1];
 }
 ::testing::AssertionResult LingoResult(const Outcome& outcome, int32_t expected) {
-  if (fake::Values::IsInteger(outcome.lingo, expected)) return ::testing::AssertionSuccess();
+  kxhost::ValueStore values;  // integers need no store's memory: any store reads them
+  int32_t integer = 0;
+  if (values.ToInteger(outcome.lingo, &integer) && integer == expected)
+    return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "Lingo result " << std::hex << outcome.lingo.word[0] << ":" << outcome.lingo.word[1]
          << ", expected the integer " << std::dec << expected;
 }
 
 struct KxcommTest : ::testing::Test {
-  fake::Host host;
+  kxhost::Host host;
+  kxhost::AllocatorService& allocator = host.Allocator();
+  kxhost::ValuesService& values = host.Values();
 };
 
 // --- The module as the host's loader sees it.
@@ -102,8 +107,8 @@ TEST_F(KxcommTest, ClassInfoListsRegistrationThenScriptingClassWithTheirInterfac
       {kScriptingClassId, 0x01000040, kIidScripting, 0x01000040},
   };
   ClassInfoRecord* list = nullptr;
-  ASSERT_EQ(Module().getClassInfo(host.allocator.host(), &list), 0);
-  EXPECT_EQ(host.allocator.requests, std::vector<uint32_t>{200});
+  ASSERT_EQ(Module().getClassInfo(allocator.Face(), &list), 0);
+  EXPECT_EQ(allocator.Requests(), std::vector<uint32_t>{200});
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(list[i].classId, expected[i].classId) << "record " << i;
     EXPECT_EQ(list[i].classVersion, expected[i].classVersion) << "record " << i;
@@ -118,8 +123,8 @@ TEST_F(KxcommTest, ClassInfoListsRegistrationThenScriptingClassWithTheirInterfac
   for (const KxGuid& id : {kIidRegistration, kIidScripting, kFactory})
     EXPECT_NE(kScriptingClassId, id);
 
-  host.allocator.refuseAll = true;
-  EXPECT_EQ(Module().getClassInfo(host.allocator.host(), &list), kx::kErrOutOfMemory);
+  allocator.FailAllocations(-1);
+  EXPECT_EQ(Module().getClassInfo(allocator.Face(), &list), kx::kErrOutOfMemory);
   EXPECT_EQ(list, nullptr);
 }
 
@@ -170,19 +175,19 @@ TEST_F(KxcommTest, InterfacesArePairedWithTheirOwnClassOnly) {
       {&kScriptingClassId, &kIidHostValues, kx::kErrNoInterface},
   };
   for (const Case& c : cases) {
-    fake::Instance instance(64, host.services, host.allocator);
+    kxhost::InstanceRecord& instance = *host.Instances().MakeBare(64);
     void* out = &instance;
-    EXPECT_EQ(Module().getInterface(instance.get(), c.classId, c.iid, &out), c.result);
+    EXPECT_EQ(Module().getInterface(instance.memory, c.classId, c.iid, &out), c.result);
     if (c.result != 0) {
       EXPECT_EQ(out, &instance);
       EXPECT_EQ(instance.references, 1);
       continue;
     }
     EXPECT_EQ(instance.references, 3);
-    EXPECT_EQ(fake::CallSlot<uint32_t(KX_CALL*)(void*)>(out, 2), 0u);
+    EXPECT_EQ(kxhost::ReleaseInterface(out), 0u);
     EXPECT_EQ(instance.references, 1);
   }
-  EXPECT_TRUE(host.allocator.live.empty());
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
 TEST_F(KxcommTest, ModuleMayUnloadOnceNoInterfaceObjectLives) {
@@ -191,20 +196,20 @@ TEST_F(KxcommTest, ModuleMayUnloadOnceNoInterfaceObjectLives) {
     Hosted object(host, kScriptingClassId, kIidScripting);
     EXPECT_EQ(Module().canUnloadNow(), kx::kErrModuleInUse);
     void* second = nullptr;
-    ASSERT_EQ(Module().getInterface(object.instance().get(), &kScriptingClassId, &kIidScripting,
-                                    &second),
+    ASSERT_EQ(Module().getInterface(object.instance().memory, &kScriptingClassId,
+                                    &kIidScripting, &second),
               0);
     EXPECT_EQ(object.instance().references, 1 + 2 + 2);
-    fake::CallSlot<uint32_t(KX_CALL*)(void*)>(second, 2);
+    kxhost::ReleaseInterface(second);
     EXPECT_EQ(Module().canUnloadNow(), kx::kErrModuleInUse);
     object.Destroy();  // releases the interface, then the destroy routine runs
     EXPECT_EQ(object.instance().references, 1);
     EXPECT_EQ(Module().canUnloadNow(), 0);
   }
-  host.allocator.refuseAll = true;  // a factory without memory leaves nothing alive
-  fake::Instance instance(64, host.services, host.allocator);
+  allocator.FailAllocations(-1);  // a factory without memory leaves nothing alive
+  kxhost::InstanceRecord& instance = *host.Instances().MakeBare(64);
   void* out = &instance;
-  EXPECT_EQ(Module().getInterface(instance.get(), &kScriptingClassId, &kIidScripting, &out),
+  EXPECT_EQ(Module().getInterface(instance.memory, &kScriptingClassId, &kIidScripting, &out),
             kx::kErrOutOfMemory);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(instance.references, 1);
@@ -226,25 +231,27 @@ TEST_F(KxcommTest, RegisterPutsTheMessageTableUnderTheScriptingClass) {
   };
   const Case cases[] = {{0, 0, 0, 1}, {kRefused, 0, kRefused, 0}, {0, kRefused, kRefused, 1}};
   for (const Case& c : cases) {
-    fake::Registry registry;
-    registry.cacheResult = c.cacheResult;
-    registry.putResults = {c.putResult};
-    int xtraDictionary = 0;
-    Hosted object(host, kRegistrationClassId, kIidRegistration);
+    kxhost::Host fresh;  // records of its own for each case
+    kxhost::RegistrationService& registry = fresh.Registration();
+    if (c.cacheResult) registry.RefuseEntries(c.cacheResult);
+    if (c.putResult) registry.FailPutAt(1, c.putResult);
+    void* xtraDictionary = registry.XtraDictionary(0);
+    Hosted object(fresh, kRegistrationClassId, kIidRegistration);
     EXPECT_EQ(object.createResult, 0);
-    EXPECT_EQ(object.Register(registry.cache(), &xtraDictionary), c.result);
-    ASSERT_EQ(registry.entries.size(), 1u);
-    EXPECT_EQ(registry.entries[0].xtraDictionary, &xtraDictionary);
-    EXPECT_EQ(registry.entries[0].classId, kScriptingClassId);
-    EXPECT_EQ(registry.entries[0].iid, kIidScripting);
-    ASSERT_EQ(registry.puts.size(), c.puts);
+    EXPECT_EQ(object.Register(registry.Cache(), xtraDictionary), c.result);
+    ASSERT_EQ(registry.EntryRequests().size(), 1u);
+    EXPECT_EQ(registry.EntryRequests()[0].xtraDictionary, xtraDictionary);
+    EXPECT_EQ(registry.EntryRequests()[0].classId, kScriptingClassId);
+    EXPECT_EQ(registry.EntryRequests()[0].interfaceId, kIidScripting);
+    ASSERT_EQ(registry.Puts().size(), c.puts);
     if (c.puts) {
-      EXPECT_EQ(registry.puts[0].key, "msgTable");
-      EXPECT_EQ(registry.puts[0].typeCode, 9u);
-      EXPECT_EQ(registry.puts[0].size, 0u);
-      EXPECT_EQ(registry.puts[0].value, kTable);
+      EXPECT_EQ(registry.Puts()[0].key, "msgTable");
+      EXPECT_EQ(registry.Puts()[0].type, kRegistryTypeText);
+      EXPECT_EQ(registry.Puts()[0].size, 0u);
+      EXPECT_EQ(registry.Puts()[0].value, kTable);
     }
-    EXPECT_EQ(registry.references, 0);  // the dictionary stays the cache's
+    EXPECT_EQ(registry.References(), 0);  // the dictionary stays the cache's
+    EXPECT_EQ(fresh.Counts().faults, 0);
   }
 }
 
@@ -253,11 +260,11 @@ TEST_F(KxcommTest, RegisterPutsTheMessageTableUnderTheScriptingClass) {
 TEST_F(KxcommTest, CreateTakesHostValuesAndDestroyGivesItBack) {
   Hosted object(host, kScriptingClassId, kIidScripting);
   EXPECT_EQ(object.createResult, 0);
-  EXPECT_EQ(object.fields().values, &host.values.base);
+  EXPECT_EQ(object.fields().values, values.Face());
   EXPECT_EQ(object.fields().mutexHandle, nullptr);
-  EXPECT_EQ(host.values.references, 1);
+  EXPECT_EQ(values.References(), 1);
   object.Destroy();
-  EXPECT_EQ(host.values.references, 0);
+  EXPECT_EQ(values.References(), 0);
   EXPECT_EQ(object.instance().references, 1);
 }
 
@@ -265,12 +272,12 @@ TEST_F(KxcommTest, SelectorsOtherThanSetApplicationNameDoNothing) {
   const std::string name = TestName();
   Hosted object(host, kScriptingClassId, kIidScripting);
   for (int32_t selector : {0, 2, -1, 1000}) {
-    Outcome outcome = Call(object, selector, host.values.Text(name));
+    Outcome outcome = Call(object, selector, values.Text(name));
     EXPECT_EQ(outcome.result, 0) << selector;
     EXPECT_TRUE(Is(outcome.lingo, kUntouched)) << selector;
   }
-  EXPECT_TRUE(host.allocator.requests.size() == 1);  // the interface object alone
-  EXPECT_TRUE(host.values.limits.empty());
+  EXPECT_TRUE(allocator.Requests().size() == 1);  // the interface object alone
+  EXPECT_TRUE(values.ValueTextLimits().empty());
   EXPECT_FALSE(NameExists(name.c_str()));
   EXPECT_EQ(object.fields().mutexHandle, nullptr);
 }
@@ -278,28 +285,28 @@ TEST_F(KxcommTest, SelectorsOtherThanSetApplicationNameDoNothing) {
 TEST_F(KxcommTest, FreeNameIsClaimedUntilTheObjectIsDestroyed) {
   const std::string name = TestName();
   Hosted object(host, kScriptingClassId, kIidScripting);
-  const size_t requestsBefore = host.allocator.requests.size();
-  Outcome outcome = Call(object, 1, host.values.Text(name));
+  const size_t requestsBefore = allocator.Requests().size();
+  Outcome outcome = Call(object, 1, values.Text(name));
   EXPECT_EQ(outcome.result, 0);
   EXPECT_TRUE(LingoResult(outcome, 0));
   EXPECT_NE(object.fields().mutexHandle, nullptr);
   EXPECT_TRUE(NameExists(name.c_str()));
   // One 261-byte buffer, filled to a limit of 260, given back; one block keeps the handle.
-  ASSERT_EQ(host.allocator.requests.size(), requestsBefore + 2);
-  EXPECT_EQ(host.allocator.requests[requestsBefore], 261u);
-  EXPECT_EQ(host.values.limits, std::vector<int32_t>{260});
-  EXPECT_EQ(host.allocator.live.size(), 2u);  // the interface object and the held name
+  ASSERT_EQ(allocator.Requests().size(), requestsBefore + 2);
+  EXPECT_EQ(allocator.Requests()[requestsBefore], 261u);
+  EXPECT_EQ(values.ValueTextLimits(), std::vector<int32_t>{260});
+  EXPECT_EQ(static_cast<size_t>(allocator.LiveBlocks()), 2u);  // the interface object and the held name
 
   object.Destroy();
   EXPECT_FALSE(NameExists(name.c_str()));
-  EXPECT_TRUE(host.allocator.live.empty());
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
 TEST_F(KxcommTest, NameHeldElsewhereGivesMinusOneAndKeepsNothing) {
   const std::string name = TestName();
   void* holder = HoldElsewhere(name.c_str());
   Hosted object(host, kScriptingClassId, kIidScripting);
-  Outcome outcome = Call(object, 1, host.values.Text(name));
+  Outcome outcome = Call(object, 1, values.Text(name));
   EXPECT_EQ(outcome.result, 0);
   EXPECT_TRUE(LingoResult(outcome, -1));
   EXPECT_EQ(object.fields().mutexHandle, nullptr);
@@ -311,8 +318,8 @@ TEST_F(KxcommTest, NameHeldByAnotherObjectOfThisProcessGivesMinusOne) {
   const std::string name = TestName();
   Hosted first(host, kScriptingClassId, kIidScripting);
   Hosted second(host, kScriptingClassId, kIidScripting);
-  EXPECT_TRUE(LingoResult(Call(first, 1, host.values.Text(name)), 0));
-  EXPECT_TRUE(LingoResult(Call(second, 1, host.values.Text(name)), -1));
+  EXPECT_TRUE(LingoResult(Call(first, 1, values.Text(name)), 0));
+  EXPECT_TRUE(LingoResult(Call(second, 1, values.Text(name)), -1));
   second.Destroy();
   EXPECT_TRUE(NameExists(name.c_str()));
   first.Destroy();
@@ -322,15 +329,15 @@ TEST_F(KxcommTest, NameHeldByAnotherObjectOfThisProcessGivesMinusOne) {
 TEST_F(KxcommTest, UnconvertibleArgumentFailsTowardTheHostAndKeepsTheHeldName) {
   const std::string name = TestName();
   Hosted object(host, kScriptingClassId, kIidScripting);
-  ASSERT_TRUE(LingoResult(Call(object, 1, host.values.Text(name)), 0));
+  ASSERT_TRUE(LingoResult(Call(object, 1, values.Text(name)), 0));
   void* held = object.fields().mutexHandle;
-  const size_t freesBefore = host.allocator.frees;
-  Outcome outcome = Call(object, 1, fake::Values::Integer(7));
-  EXPECT_EQ(outcome.result, fake::kNotConvertible);
+  const size_t freesBefore = allocator.Frees();
+  Outcome outcome = Call(object, 1, values.Integer(7));
+  EXPECT_EQ(outcome.result, kxhost::kHostValueType);  // the host's answer, passed back
   EXPECT_TRUE(LingoResult(outcome, 0));
   EXPECT_EQ(object.fields().mutexHandle, held);
   EXPECT_TRUE(NameExists(name.c_str()));
-  EXPECT_EQ(host.allocator.frees, static_cast<int>(freesBefore) + 1);  // the buffer
+  EXPECT_EQ(allocator.Frees(), static_cast<int>(freesBefore) + 1);  // the buffer
   object.Destroy();
   EXPECT_FALSE(NameExists(name.c_str()));
 }
@@ -355,7 +362,7 @@ TEST_F(KxcommTest, EveryClaimedNameIsHeldUntilTheObjectIsDestroyed) {
   Hosted object(host, kScriptingClassId, kIidScripting);
   for (const Step& step : steps) {
     SCOPED_TRACE(*step.name);
-    EXPECT_TRUE(LingoResult(Call(object, 1, host.values.Text(*step.name)), step.lingo));
+    EXPECT_TRUE(LingoResult(Call(object, 1, values.Text(*step.name)), step.lingo));
     EXPECT_EQ(object.fields().mutexHandle == nullptr, step.lingo != 0);
     for (const std::string* name : step.held) EXPECT_TRUE(NameExists(name->c_str())) << *name;
     for (const std::string* name : step.free) EXPECT_FALSE(NameExists(name->c_str())) << *name;
@@ -365,7 +372,7 @@ TEST_F(KxcommTest, EveryClaimedNameIsHeldUntilTheObjectIsDestroyed) {
   EXPECT_TRUE(NameExists(taken.c_str()));  // the other holder's, untouched
   LetGo(holder);
   EXPECT_FALSE(NameExists(taken.c_str()));
-  EXPECT_TRUE(host.allocator.live.empty());
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
 // Without a block to keep the handle in, the name is not claimed: a name the destroy
@@ -373,48 +380,46 @@ TEST_F(KxcommTest, EveryClaimedNameIsHeldUntilTheObjectIsDestroyed) {
 TEST_F(KxcommTest, NoRoomToKeepTheHandleRefusesTheClaimAndKeepsTheHeldNames) {
   const std::string first = TestName("_1"), second = TestName("_2");
   Hosted object(host, kScriptingClassId, kIidScripting);
-  ASSERT_TRUE(LingoResult(Call(object, 1, host.values.Text(first)), 0));
-  host.allocator.grantFirst = 1;  // the name buffer
-  host.allocator.refuse = 1;      // the place for the handle
-  Outcome outcome = Call(object, 1, host.values.Text(second));
+  ASSERT_TRUE(LingoResult(Call(object, 1, values.Text(first)), 0));
+  allocator.FailAllocationAt(2);  // the name buffer is given, the place for the handle not
+  Outcome outcome = Call(object, 1, values.Text(second));
   EXPECT_EQ(outcome.result, kx::kErrOutOfMemory);
   EXPECT_TRUE(LingoResult(outcome, -1));
   EXPECT_EQ(object.fields().mutexHandle, nullptr);
   EXPECT_FALSE(NameExists(second.c_str()));
   EXPECT_TRUE(NameExists(first.c_str()));
-  EXPECT_EQ(host.allocator.live.size(), 2u);  // the interface object and the first name
-  EXPECT_TRUE(LingoResult(Call(object, 1, host.values.Text(second)), 0));
+  EXPECT_EQ(static_cast<size_t>(allocator.LiveBlocks()), 2u);  // the interface object and the first name
+  EXPECT_TRUE(LingoResult(Call(object, 1, values.Text(second)), 0));
   object.Destroy();
   EXPECT_FALSE(NameExists(first.c_str()));
   EXPECT_FALSE(NameExists(second.c_str()));
-  EXPECT_TRUE(host.allocator.live.empty());
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
 TEST_F(KxcommTest, NoBufferFailsWithoutConvertingOrClaiming) {
   const std::string name = TestName();
   Hosted object(host, kScriptingClassId, kIidScripting);
-  host.allocator.refuseAll = true;
-  Outcome outcome = Call(object, 1, host.values.Text(name));
+  allocator.FailAllocations(-1);
+  Outcome outcome = Call(object, 1, values.Text(name));
   EXPECT_EQ(outcome.result, kx::kErrOutOfMemory);
   EXPECT_TRUE(LingoResult(outcome, -1));
-  EXPECT_TRUE(host.values.limits.empty());
-  EXPECT_EQ(host.allocator.requests.back(), 261u);
-  EXPECT_EQ(host.allocator.requests.size(), 2u);  // no retry for the buffer
+  EXPECT_TRUE(values.ValueTextLimits().empty());
+  EXPECT_EQ(allocator.Requests().back(), 261u);
+  EXPECT_EQ(allocator.Requests().size(), 2u);  // no retry for the buffer
   EXPECT_FALSE(NameExists(name.c_str()));
 }
 
 TEST_F(KxcommTest, NoHostValuesStillCreatesButCallsFail) {
   const std::string name = TestName();
-  fake::Values values;  // for the argument only: the object never sees it
-  HostValue argument = values.Text(name);
-  host.services.values = nullptr;
+  HostValue argument = values.Text(name);  // for the argument only: the object sees no HostValues
+  host.Services().Withhold(kIidHostValues);
   Hosted object(host, kScriptingClassId, kIidScripting);
   EXPECT_EQ(object.createResult, 0);
   EXPECT_EQ(object.fields().values, nullptr);
   Outcome outcome = Call(object, 1, argument);
   EXPECT_EQ(outcome.result, kx::kErrNoInterface);
   EXPECT_TRUE(Is(outcome.lingo, kUntouched));  // nothing to write it with
-  EXPECT_EQ(host.allocator.requests.size(), 1u);
+  EXPECT_EQ(allocator.Requests().size(), 1u);
   EXPECT_FALSE(NameExists(name.c_str()));
   object.Destroy();
   EXPECT_EQ(object.instance().references, 1);

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "fake_host.h"
+#include "host.h"
+#include "host_tables.h"
 #include "kxcomm.h"
 #include "module_access.h"
 
@@ -51,32 +52,34 @@ bool SeenByAnotherProcess(const std::string& name) {
   return probe.Wait() == 1;
 }
 
-int32_t SetApplicationName(void* scripting, fake::Values& values, const std::string& name) {
+int32_t SetApplicationName(void* scripting, kxhost::ValueStore& values, const std::string& name) {
   HostValue argument = values.Text(name);
   CallRecord record{};
   record.methodSelector = 1;
   record.arguments = &argument;
-  EXPECT_EQ((fake::CallSlot<KxResult(KX_CALL*)(void*, CallRecord*)>(scripting, 3, &record)), 0);
-  return static_cast<int32_t>(record.result.word[1]);
+  EXPECT_EQ(kxhost::CallScripting(scripting, &record), 0);
+  int32_t result = 99;
+  EXPECT_TRUE(values.ToInteger(record.result, &result));
+  return result;
 }
 
 TEST(KxcommModule, NameIsSeenAcrossProcesses) {
   const std::string name = "KXCOMM_TEST_AcrossProcesses";
   const std::string other = name + "_other";
-  fake::Host host;
+  kxhost::Host host;
   uint32_t size = 0;
   CreateRoutine create = nullptr;
   DestroyRoutine destroy = nullptr;
   ASSERT_EQ(Module().getClassForm(&kx::kScriptingClassId, &size, &create, &destroy), 0);
-  fake::Instance instance(size, host.services, host.allocator);
-  ASSERT_EQ(create(instance.get()), 0);
+  kxhost::InstanceRecord& instance = *host.Instances().MakeBare(size);
+  ASSERT_EQ(create(instance.memory), 0);
   void* scripting = nullptr;
-  ASSERT_EQ(Module().getInterface(instance.get(), &kx::kScriptingClassId, &kIidScripting,
+  ASSERT_EQ(Module().getInterface(instance.memory, &kx::kScriptingClassId, &kIidScripting,
                                   &scripting),
             0);
 
   // Claimed here: another process sees the name.
-  EXPECT_EQ(SetApplicationName(scripting, host.values, name), 0);
+  EXPECT_EQ(SetApplicationName(scripting, host.Values(), name), 0);
   EXPECT_TRUE(SeenByAnotherProcess(name));
 
   // Held by another process: refused, and this process keeps no handle on it.
@@ -85,7 +88,7 @@ TEST(KxcommModule, NameIsSeenAcrossProcesses) {
   Process holder;
   ASSERT_TRUE(holder.Start("hold " + other));
   ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
-  EXPECT_EQ(SetApplicationName(scripting, host.values, other), -1);
+  EXPECT_EQ(SetApplicationName(scripting, host.Values(), other), -1);
   SetEvent(quit);
   EXPECT_EQ(holder.Wait(), 0u);
   EXPECT_FALSE(SeenByAnotherProcess(other));
@@ -95,19 +98,19 @@ TEST(KxcommModule, NameIsSeenAcrossProcesses) {
   // Neither the refused call nor the same name again gives up the earlier claim; a fresh
   // name is held beside it, and destroying the object gives both up.
   EXPECT_TRUE(SeenByAnotherProcess(name));
-  EXPECT_EQ(SetApplicationName(scripting, host.values, name), -1);
+  EXPECT_EQ(SetApplicationName(scripting, host.Values(), name), -1);
   EXPECT_TRUE(SeenByAnotherProcess(name));
   const std::string fresh = name + "_fresh";
-  EXPECT_EQ(SetApplicationName(scripting, host.values, fresh), 0);
+  EXPECT_EQ(SetApplicationName(scripting, host.Values(), fresh), 0);
   EXPECT_TRUE(SeenByAnotherProcess(name));
   EXPECT_TRUE(SeenByAnotherProcess(fresh));
-  fake::CallSlot<uint32_t(KX_CALL*)(void*)>(scripting, 2);
-  destroy(instance.get());
+  kxhost::ReleaseInterface(scripting);
+  destroy(instance.memory);
   EXPECT_FALSE(SeenByAnotherProcess(name));
   EXPECT_FALSE(SeenByAnotherProcess(fresh));
-  EXPECT_TRUE(host.allocator.live.empty());
+  EXPECT_EQ(host.Allocator().LiveBlocks(), 0);
   EXPECT_EQ(instance.references, 1);
-  EXPECT_EQ(host.values.references, 0);
+  EXPECT_EQ(host.Values().References(), 0);
 }
 
 }  // namespace

@@ -2,37 +2,17 @@
 // Open makes, written out directly with no player object around them.
 #include <windows.h>
 #include <objbase.h>
-#include <dshow.h>
+#include <dshow.h>  // before the C++ library: strsafe.h, which it brings, renames the C functions the library wraps
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "bare_graph.h"
+#include "dshow_ids.h"
 #include "open_timing.h"
 #include "win32_testkit.h"
 
 namespace {
-
-struct Graph {
-  IGraphBuilder* builder = nullptr;
-  IMediaControl* control = nullptr;
-  IMediaPosition* position = nullptr;
-  IMediaEventEx* events = nullptr;
-  IVideoWindow* window = nullptr;
-  IBasicVideo* video = nullptr;
-  IBasicAudio* audio = nullptr;
-
-  void Release() {
-    if (window) {
-      window->put_Visible(OAFALSE);
-      window->put_Owner(0);
-      window->Release();
-    }
-    IUnknown* all[] = {builder, control, position, events, video, audio};
-    for (IUnknown* p : all)
-      if (p) p->Release();
-    *this = Graph();
-  }
-};
 
 HWND found = nullptr;
 BOOL CALLBACK FindRenderer(HWND window, LPARAM) {
@@ -59,35 +39,21 @@ int main(int argc, char** argv) {
   wchar_t wide[260];
   MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide, 260);
   // The two MPEG decoders and the basic Video Renderer, added before RenderFile.
-  const CLSID filters[] = {
-      {0xFEB50740, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}},
-      {0x4A2286E0, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}},
-      {0x70E102B0, 0x5556, 0x11CE, {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}}};
-  const wchar_t* names[] = {L"Mpeg video decoder", L"Mpeg audio decoder", L"Video Renderer"};
+  const struct {
+    const CLSID& clsid;
+    const wchar_t* name;
+  } filters[] = {{kx::dshow_ids::kClsidMpegVideoDecoder, L"Mpeg video decoder"},
+                 {kx::dshow_ids::kClsidMpegAudioDecoder, L"Mpeg audio decoder"},
+                 {kx::dshow_ids::kClsidVideoRenderer, L"Video Renderer"}};
 
-  Graph g;
+  kx::testkit::BareGraph g;
   std::vector<double> times;
   for (int i = 0; i <= opens; ++i) {
     g.Release();
     kx::testkit::Pump(0);
     const double start = NowMs();
-    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IGraphBuilder, reinterpret_cast<void**>(&g.builder))))
-      return 3;
-    g.builder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&g.control));
-    g.builder->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&g.position));
-    g.builder->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&g.events));
-    g.builder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&g.window));
-    g.builder->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&g.video));
-    g.builder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&g.audio));
-    for (int d = 0; d < 3; ++d) {
-      IBaseFilter* filter = nullptr;
-      if (SUCCEEDED(CoCreateInstance(filters[d], nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                     reinterpret_cast<void**>(&filter)))) {
-        g.builder->AddFilter(filter, names[d]);
-        filter->Release();
-      }
-    }
+    if (!g.Create()) return 3;
+    for (const auto& filter : filters) g.AddFilter(filter.clsid, filter.name);
     if (FAILED(g.builder->RenderFile(wide, nullptr))) return 4;
     g.window->put_Owner(reinterpret_cast<OAHWND>(stage));
     g.window->put_WindowStyle(WS_CHILD);

@@ -1,7 +1,8 @@
 // engine_capture_bench <clip> <rounds>: what a frame capture of an open clip costs against an
 // Open of the same clip, both through VideoPlayer. Prints, in ms, the median Open, the first
-// capture (which finds out which renderer gives a readable image), the median of the later
-// captures, and the ratio of the later captures to the Open.
+// capture of a stopped clip (which finds out which renderer gives a readable image), the median
+// of the later captures of a stopped clip (the second graph), the median capture of a paused
+// clip (the player's own renderer), and the ratios of those two to the Open.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     return elapsed;
   };
 
-  std::vector<double> opens, captures;
+  std::vector<double> opens, captures, paused;
   double first = 0.0;
   for (int i = 0; i <= rounds; ++i) {
     player.ReleaseGraph();
@@ -40,17 +41,23 @@ int main(int argc, char** argv) {
     const double opened = NowMs() - start;
     if (player.state() != VideoPlayer::Stopped) return 3;
     kx::testkit::Pump(0);
-    const double captured = capture();
+    const double captured = capture();  // stopped: the renderer holds no frame
     if (captured < 0) return 4;
+    player.Pause();
+    kx::testkit::Pump(0);
+    const double held = capture();  // paused: the frame on the stage
+    if (held < 0) return 5;
     if (i == 0) {
       first = captured;  // the first Open loads the DLLs; the first capture learns
       continue;
     }
     opens.push_back(opened);
     captures.push_back(captured);
+    paused.push_back(held);
   }
-  const double open = Median(opens), later = Median(captures);
-  std::printf("%.3f %.3f %.3f %.3f\n", open, first, later, later / open);
+  const double open = Median(opens), later = Median(captures), own = Median(paused);
+  std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", open, first, later, own, later / open,
+              own / open);
   player.Close();
   return 0;
 }

@@ -4,7 +4,7 @@
 // "direct" opens bare DirectShow graphs the same way, for what DirectShow itself takes.
 #include <windows.h>
 #include <objbase.h>
-#include <dshow.h>
+#include <dshow.h>  // before the C++ library: strsafe.h, which it brings, renames the C functions the library wraps
 #include <psapi.h>
 
 #include <cstdint>
@@ -14,11 +14,14 @@
 #include <memory>
 #include <vector>
 
+#include "bare_graph.h"
 #include "open_timing.h"
+#include "process_probes.h"
 #include "video_player.h"
 #include "win32_testkit.h"
 
 using kx::engine::VideoPlayer;
+using kx::testkit::BareGraph;
 
 namespace {
 
@@ -30,45 +33,25 @@ Usage Measure() {
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return {static_cast<double>(kx::testkit::PrivateCommittedKb()), counters.WorkingSetSize / 1024.0,
-          static_cast<double>(kx::testkit::OpenHandleCount()),
+  return {static_cast<double>(kx::win::PrivateCommittedKb()), counters.WorkingSetSize / 1024.0,
+          static_cast<double>(kx::win::OpenHandleCount()),
           static_cast<double>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)),
-          static_cast<double>(kx::testkit::OwnWindowCount())};
+          static_cast<double>(kx::win::OwnWindowCount())};
 }
 
 // The DirectShow part of an Open, and nothing else: the renderer it offers the video, the render
 // and the window.
-IGraphBuilder* OpenBareGraph(const wchar_t* wide, HWND stage) {
-  IGraphBuilder* builder = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                              reinterpret_cast<void**>(&builder))))
-    return nullptr;
-  const CLSID videoRenderer = {0x70E102B0, 0x5556, 0x11CE,
-                               {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
-  IBaseFilter* renderer = nullptr;
-  if (SUCCEEDED(CoCreateInstance(videoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                 reinterpret_cast<void**>(&renderer)))) {
-    builder->AddFilter(renderer, L"Video Renderer");
-    renderer->Release();
+std::unique_ptr<BareGraph> OpenBareGraph(const wchar_t* wide, HWND stage) {
+  auto graph = std::make_unique<BareGraph>();
+  if (!graph->Create()) return nullptr;
+  graph->AddFilter(kx::dshow_ids::kClsidVideoRenderer, L"Video Renderer");
+  graph->builder->RenderFile(wide, nullptr);
+  if (graph->window) {
+    graph->window->put_Owner(reinterpret_cast<OAHWND>(stage));
+    graph->window->put_WindowStyle(WS_CHILD);
+    graph->window->put_Visible(OAFALSE);
   }
-  builder->RenderFile(wide, nullptr);
-  IVideoWindow* window = nullptr;
-  if (SUCCEEDED(builder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)))) {
-    window->put_Owner(reinterpret_cast<OAHWND>(stage));
-    window->put_WindowStyle(WS_CHILD);
-    window->put_Visible(OAFALSE);
-    window->Release();
-  }
-  return builder;
-}
-
-void CloseBareGraph(IGraphBuilder* builder) {
-  IVideoWindow* window = nullptr;
-  if (SUCCEEDED(builder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)))) {
-    window->put_Owner(0);
-    window->Release();
-  }
-  builder->Release();
+  return graph;
 }
 
 }  // namespace
@@ -84,7 +67,7 @@ int main(int argc, char** argv) {
   MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide, 260);
 
   std::vector<std::unique_ptr<VideoPlayer>> players;
-  std::vector<IGraphBuilder*> graphs;
+  std::vector<std::unique_ptr<BareGraph>> graphs;
   auto openOne = [&](int index) {
     if (engine) {
       players.push_back(std::make_unique<VideoPlayer>());
@@ -100,7 +83,6 @@ int main(int argc, char** argv) {
   };
   auto closeAll = [&] {
     players.clear();
-    for (IGraphBuilder* g : graphs) CloseBareGraph(g);
     graphs.clear();
   };
 

@@ -4,7 +4,8 @@
 #  open:   Open of the sample clip through VideoPlayer and through the same DirectShow calls made
 #          directly, alternated over rounds in the same Wine, each the median of its opens.
 #  capture: a frame capture of the sample clip against an Open of it, both through VideoPlayer,
-#          over rounds in the same Wine, each the median of its captures and opens.
+#          over rounds in the same Wine, each the median of its captures and opens: paused (the
+#          player's own renderer gives the frame) and stopped (a second graph), side by side.
 #  memory: sixteen players with the clip open on one stage, against sixteen bare graphs.
 set -u
 state=$1 bin=$2 media=$3 what=$4
@@ -49,11 +50,13 @@ capture)
   python3 - "${lines[@]}" <<'PY'
 import statistics, sys
 rows = [[float(x) for x in line.split()] for line in sys.argv[1:]]
-open_ms, first, later, ratio = (statistics.median(col) for col in zip(*rows))
+open_ms, first, later, own, ratio, own_ratio = (statistics.median(col) for col in zip(*rows))
 print(f"capture.sample_clip.open_ms {open_ms:.2f}")
 print(f"capture.sample_clip.first_capture_ms {first:.2f}")
-print(f"capture.sample_clip.capture_ms {later:.2f}")
-print(f"capture.sample_clip.capture_over_open {ratio:.3f} (target <= 1.2)")
+print(f"capture.sample_clip.paused_capture_ms {own:.2f} (the player's own renderer)")
+print(f"capture.sample_clip.stopped_capture_ms {later:.2f} (a second graph)")
+print(f"capture.sample_clip.paused_capture_over_open {own_ratio:.3f} (target <= 0.1)")
+print(f"capture.sample_clip.stopped_capture_over_open {ratio:.3f} (target <= 1.2)")
 PY
   ;;
 memory)

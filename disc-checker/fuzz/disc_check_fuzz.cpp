@@ -1,11 +1,14 @@
-// Any autorun.inf and any background picture through the whole disc check and both reports,
-// held against sources of its own: both reports are well-formed UTF-8, the report for
-// scripts is strict JSON that says what the record says, and every line a finding names
+// Any autorun.inf, background picture and clip through the whole disc check and both
+// reports, held against sources of its own: both reports are well-formed UTF-8, the report
+// for scripts is strict JSON that says what the record says, and every line a finding names
 // holds what the finding is about, by a second reading of the file (tools/fuzz/inf_model.h).
 //
 // Input: two bytes (little-endian) giving the length n of autorun.inf, its n bytes, then the
-// picture's bytes (no picture on the disc when there are none). The disc also holds the
-// installer and the title that the sample settings name, so the file checks are reached.
+// picture's bytes (no picture on the disc when there are none). Where the checker reads
+// clips (natively, through FFmpeg's libraries) the same bytes are also the title's clip, so
+// that cut and spoilt clip headers reach the clip checks. The disc also holds the installer
+// and the title that the sample settings name, so the file checks are reached.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -14,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#ifndef KX_FUZZ_NO_CLIPS
+#include "clip_probe.h"
+#endif
 #include "disc_check.h"
 #include "fuzz_check.h"
 #include "inf_model.h"
@@ -129,9 +135,11 @@ class Oracle {
   // only speak of the file as a whole (line 0).
   void Check(const Finding& f, std::string_view file) const {
     const int line = f.line;
-    FUZZ_CHECK(line >= 0 && line <= lines_);
     const std::string& code = f.code;
     const std::string quoted = FirstQuoted(f.text);
+    // AutoPlay's lines count in the whole file; the launcher's end at its first NUL.
+    const bool autoPlayLine = code == "mastered-name" && quoted != "bitmap" && quoted != "installexe";
+    FUZZ_CHECK(line >= 0 && line <= (autoPlayLine ? inf_model::LineCount(file) : lines_));
     // Findings about where the launcher reads a key: exactly that line, or none when it
     // reads none.
     const auto readLineOf = [&](std::string_view key) {
@@ -185,14 +193,27 @@ class Oracle {
                code == "not-a-number" || code == "position-clamped" ||
                code == "label-ampersand" || code == "label-too-wide") {
       readLineOf(quoted);
-    } else if (code == "program-not-exe" || code == "title-too-long") {
+    } else if (code == "program-not-exe" || code == "title-too-long" ||
+               code == "program-wildcard") {
       readLineOf("program");
+    } else if (code == "device-name") {
+      readLineOf(quoted);
+    } else if (code == "mastered-name") {
+      // The launcher's paths from the lines it reads them from; AutoPlay's from the lines
+      // of section [autorun] that set them, anywhere in the file.
+      if (quoted == "bitmap" || quoted == "installexe") {
+        readLineOf(quoted);
+      } else {
+        FUZZ_CHECK(quoted == "open" || quoted == "icon" || quoted == "shellexecute");
+        FUZZ_CHECK(line > 0 && Oracle(file).WrittenAs(line, quoted));
+      }
     } else if (code == "mutex-too-long" || code == "mutex-backslash") {
       readLineOf("mutex");
     } else if (code == "regkey-too-long") {
       readLineOf("regkey");
     } else if (code == "bitmap-unloadable" || code == "bitmap-too-large" ||
-               code == "bitmap-too-small") {
+               code == "bitmap-too-small" || code == "bitmap-crashes" ||
+               code == "bitmap-empty" || code == "bitmap-broken") {
       readLineOf("bitmap");
     } else if (code == "missing-file") {
       // Which file it misses, by what it says follows.
@@ -269,13 +290,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* bytes = reinterpret_cast<const char*>(data) + 2;
   MemoryDisc disc;
   disc.files["autorun.inf"].assign(bytes, infSize);
-  if (size - 2 > infSize) disc.files["Autorun.bmp"].assign(bytes + infSize, size - 2 - infSize);
+  const bool picture = size - 2 > infSize;
+  if (picture) disc.files["Autorun.bmp"].assign(bytes + infSize, size - 2 - infSize);
   disc.files["Setup.exe"] = "MZ";
   disc.files["Titre\\Jardins.exe"] = "MZ";
+  kx::check::CheckOptions options;
+#ifndef KX_FUZZ_NO_CLIPS
+  const bool clip = picture;
+  if (clip) disc.files["Titre\\Jardins.mpg"] = disc.files["Autorun.bmp"];
+  options.looksLikeClip = &kx::check::LooksLikeClip;
+  options.probeClip = &kx::check::ProbeClip;
+#endif
   const std::string_view file(bytes, infSize);
   const std::string_view text = inf_model::Text(file);
 
-  const kx::check::DiscReport report = kx::check::CheckDisc(disc);
+  const kx::check::DiscReport report = kx::check::CheckDisc(disc, options);
   // The status agrees with the findings, and the record holds the fourteen keys, each
   // from the line the launcher reads it from.
   const int status = report.ExitStatus();
@@ -294,6 +323,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                (r.found && !inf_model::Trimmed(text.substr(r.valueBegin, r.valueEnd - r.valueBegin)).empty()));
   }
   for (const Finding& f : report.findings) oracle.Check(f, file);
+#ifndef KX_FUZZ_NO_CLIPS
+  // A file named as a clip is always reported, read or not (the picture too when its bytes
+  // are a clip), and every clip finding names a reported clip; an unreadable clip says why.
+  std::vector<std::string> clipPaths;
+  for (const auto& c : report.clips) {
+    FUZZ_CHECK(c.native.has_value());
+    clipPaths.push_back(c.path);
+    const kx::check::ClipFacts& facts = *c.native;
+    FUZZ_CHECK(facts.recognised || !facts.problem.empty());
+    FUZZ_CHECK(facts.peakRate >= 0 && facts.meanRate >= 0 && facts.duration >= 0);
+    for (const auto& s : facts.streams)
+      FUZZ_CHECK(s.largestKeyInterval >= 0 && s.largestKeyInterval <= s.frames);
+  }
+  FUZZ_CHECK(std::count(clipPaths.begin(), clipPaths.end(), "Titre\\Jardins.mpg") == (clip ? 1 : 0));
+  for (const auto& finding : report.findings)
+    FUZZ_CHECK(finding.code.rfind("clip-", 0) != 0 ||
+               std::count(clipPaths.begin(), clipPaths.end(), finding.file) == 1);
+#endif
 
   // Both reports are UTF-8 throughout, whatever bytes the file holds.
   const std::string human = kx::check::HumanReport(report, "autorun.inf");
@@ -305,11 +352,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    static_cast<unsigned char>((*r)[bad]), bad);
     FUZZ_CHECK(bad == std::string::npos);
   }
-  // The report for people gives each finding as "file:line: severity: text".
-  for (const Finding& f : report.findings)
-    FUZZ_CHECK(human.find("autorun.inf" + (f.line ? ":" + std::to_string(f.line) : std::string()) +
-                          ": " + SeverityName(f.severity) + ": " + f.text + "\n") !=
+  // The report for people gives each finding as "where: severity: text", where is
+  // autorun.inf's line or the other file of the disc it is about.
+  for (const Finding& f : report.findings) {
+    std::string where = f.file;
+    std::replace(where.begin(), where.end(), '\\', '/');
+    if (f.file.empty()) where = "autorun.inf" + (f.line ? ":" + std::to_string(f.line) : std::string());
+    FUZZ_CHECK(human.find(where + ": " + SeverityName(f.severity) + ": " + f.text + "\n") !=
                std::string::npos);
+  }
   CheckJson(json, report);
   return 0;
 }

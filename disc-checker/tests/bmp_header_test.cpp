@@ -32,42 +32,85 @@ std::string Bmp(std::int32_t w, std::int32_t h, int bits = 24, std::uint32_t com
   return b;
 }
 
-TEST(ReadBmpHeader, LoadsWhatWindowsLoads) {
-  const struct { std::string file; std::int32_t w, h; } cases[] = {
-      {Bmp(640, 480), 640, 480},
-      {Bmp(640, -480), 640, 480},  // top-down
-      {Bmp(3, 2, 8), 3, 2},
-      {Bmp(17, 5, 1), 17, 5},
-      {Bmp(1, 1, 32), 1, 1},
-  };
-  for (const auto& c : cases) {
-    const BmpInfo info = ReadBmpHeader(c.file);
-    EXPECT_TRUE(info.loadable) << info.problem;
-    EXPECT_EQ(info.width, c.w);
-    EXPECT_EQ(info.height, c.h);
-  }
+std::string With(std::string b, int at, int size, std::uint32_t v) {
+  for (int i = 0; i < size; ++i) b[at + i] = char(v >> (8 * i));
+  return b;
 }
 
-TEST(ReadBmpHeader, RefusesWhatWindowsRefuses) {
-  auto with = [](std::string b, int at, char v) { b[at] = v; return b; };
-  const std::string cases[] = {
-      "",
-      "GIF89a........................................................",
-      Bmp(640, 480).substr(0, 30),                  // headers cut
-      Bmp(640, 480).substr(0, 54 + 640 * 3 * 10),   // pixels cut
-      with(Bmp(8, 8), 14, 64),                      // unknown header size
-      with(Bmp(8, 8), 26, 2),                       // two planes
-      with(Bmp(8, 8), 28, 12),                      // 12 bits a pixel
-      with(Bmp(8, 8), 30, 4),                       // a JPEG inside
-      with(Bmp(8, 8), 30, 1),                       // RLE8 on 24 bits
-      Bmp(0, 8),
-      Bmp(8, 0),
-      with(Bmp(8, 8), 10, char(0xFF)),              // pixel offset past the end
+// A 1-bit picture whose two colours are black and white: a monochrome bitmap.
+std::string BlackAndWhite(std::int32_t w, std::int32_t h) {
+  return With(Bmp(w, h, 1), 58, 3, 0xFFFFFF);
+}
+
+// What LoadImageA was seen doing with each file under Wine (a probe program and the
+// launcher itself, see the checker's Wine tests): a bitmap of which size, a refusal, or a
+// read past the end of the file. "broken": a file Wine loads that Windows may refuse.
+TEST(ReadBmpHeader, FollowsWhatLoadImageDoesUnderWine) {
+  enum Outcome { Loads, Refused, Crashes };
+  const std::string good = Bmp(320, 240);
+  const struct {
+    const char* name;
+    std::string file;
+    Outcome outcome;
+    std::int32_t w, h;
+    bool broken;
+  } cases[] = {
+      {"24-bit", good, Loads, 320, 240, false},
+      {"top-down", Bmp(640, -480), Loads, 640, 480, false},
+      {"1-bit", Bmp(17, 5, 1), Loads, 17, 5, false},
+      {"4-bit", Bmp(320, 240, 4), Loads, 320, 240, false},
+      {"8-bit", Bmp(3, 2, 8), Loads, 3, 2, false},
+      {"16-bit", Bmp(320, 240, 16), Loads, 320, 240, false},
+      {"32-bit", Bmp(1, 1, 32), Loads, 1, 1, false},
+      {"RLE8 without pixel data", Bmp(320, 240, 8, 1).substr(0, 54 + 1024), Loads, 320, 240, false},
+      {"24-bit header alone", good.substr(0, 54), Loads, 320, 240, true},
+      {"24-bit, half of the pixels", good.substr(0, 54 + (good.size() - 54) / 2), Loads, 320, 240, true},
+      {"8-bit header and palette alone", Bmp(320, 240, 8).substr(0, 54 + 1024), Loads, 320, 240, true},
+      {"headers cut at 30 bytes", good.substr(0, 30), Loads, 320, 240, true},
+      {"headers cut at 20 bytes: no height", good.substr(0, 20), Loads, 1, 1, true},
+      {"7 bits a pixel", With(good, 28, 2, 7), Loads, 320, 240, true},
+      {"two planes", With(good, 26, 2, 2), Loads, 320, 240, true},
+      {"a JPEG inside", With(good, 30, 4, 4), Loads, 320, 240, true},
+      {"RLE8 on 24 bits", With(good, 30, 4, 1), Loads, 320, 240, true},
+      {"pixel offset past the end", With(good, 10, 4, 0x7FFFFFF0), Loads, 320, 240, true},
+      {"width 0", Bmp(0, 8), Loads, 1, 1, true},
+      {"height 0", Bmp(8, 0), Loads, 1, 1, true},
+      {"negative width", With(good, 18, 4, std::uint32_t(-320)), Loads, 320, 240, true},
+      {"65535 x 1, no pixels", Bmp(65535, 1).substr(0, 54), Loads, 65535, 1, true},
+      {"12000 x 12000, no pixels", With(Bmp(12000, 1).substr(0, 54), 22, 4, 12000), Loads, 12000,
+       12000, true},
+      {"black-and-white 1-bit header alone", BlackAndWhite(320, 240).substr(0, 62), Loads, 320, 240, true},
+      {"1-bit top-down header alone", Bmp(320, -240, 1).substr(0, 62), Loads, 320, 240, true},
+      {"32-bit top-down header alone", Bmp(320, -240, 32).substr(0, 54), Loads, 320, 240, true},
+      {"1-bit cut within the last page", Bmp(320, 240, 1).substr(0, 9000), Loads, 320, 240, true},
+      {"an empty file", "", Refused, 0, 0, false},
+      {"two bytes", "BM", Refused, 0, 0, false},
+      {"lower-case magic", "bm" + good.substr(2), Refused, 0, 0, false},
+      {"a GIF", "GIF89a........................................................", Refused, 0, 0, false},
+      {"header size 0", With(good, 14, 4, 0), Refused, 0, 0, false},
+      {"header size 64", With(good, 14, 4, 64), Refused, 0, 0, false},
+      {"header size 56", With(good, 14, 4, 56), Refused, 0, 0, false},
+      {"width 65536", Bmp(65536, 1).substr(0, 54), Refused, 0, 0, false},
+      {"height 100000", Bmp(1, 100000).substr(0, 54), Refused, 0, 0, false},
+      {"width 2^31-1", With(good, 18, 4, 0x7FFFFFFF), Refused, 0, 0, false},
+      {"14000 x 14000: no memory", With(Bmp(14000, 1).substr(0, 54), 22, 4, 14000), Refused, 0, 0, false},
+      {"1-bit header alone", Bmp(320, 240, 1).substr(0, 62), Crashes, 0, 0, false},
+      {"1-bit cut a page short", Bmp(320, 240, 1).substr(0, 8000), Crashes, 0, 0, false},
+      {"32-bit header alone", Bmp(320, 240, 32).substr(0, 54), Crashes, 0, 0, false},
+      {"32-bit half of the pixels", Bmp(320, 240, 32).substr(0, 54 + 320 * 120 * 4), Crashes, 0, 0, false},
   };
-  for (const std::string& file : cases) {
-    const BmpInfo info = ReadBmpHeader(file);
-    EXPECT_FALSE(info.loadable) << testing::PrintToString(file.substr(0, 40));
-    EXPECT_FALSE(info.problem.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BmpInfo info = ReadBmpHeader(c.file);
+    EXPECT_EQ(info.loadable, c.outcome == Loads) << info.problem;
+    EXPECT_EQ(info.crashes, c.outcome == Crashes) << info.problem;
+    if (c.outcome == Loads) {
+      EXPECT_EQ(info.width, c.w);
+      EXPECT_EQ(info.height, c.h);
+      EXPECT_EQ(!info.windowsMayRefuse.empty(), c.broken) << info.windowsMayRefuse;
+    } else {
+      EXPECT_FALSE(info.problem.empty());
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -18,16 +19,20 @@ namespace {
 class MemoryDisc : public DiscFolder {
  public:
   std::map<std::string, std::string> files;
+  std::set<std::string> folders;     // entries that are folders
+  std::set<std::string> unreadable;  // files whose content cannot be read
   std::vector<std::string> Files() const override {
     std::vector<std::string> names;
     for (const auto& f : files) names.push_back(f.first);
+    names.insert(names.end(), folders.begin(), folders.end());
     return names;
   }
   std::optional<std::string> Read(const std::string& path) const override {
     const auto it = files.find(path);
-    if (it == files.end()) return std::nullopt;
+    if (it == files.end() || unreadable.count(path)) return std::nullopt;
     return it->second;
   }
+  bool IsDirectory(const std::string& path) const override { return folders.count(path) > 0; }
 };
 
 // A 1-bit bottom-up BMP: small files even for large pictures.
@@ -175,6 +180,10 @@ TEST(CheckDisc, EachTrapOnItsLine) {
        CrLf(Replacing(5, "program=Other.exe")),
        {{"missing-file", 5}},
        1},
+      {"program with a wildcard",
+       CrLf(Replacing(5, "program=Titl?.exe")),
+       {{"program-wildcard", 5}, {"missing-file", 5}},
+       2},
       {"program without .exe",
        CrLf(Replacing(5, "program=Title.com")),
        {{"program-not-exe", 5}},
@@ -220,8 +229,9 @@ TEST(CheckDisc, EachTrapOnItsLine) {
        1},
       {"program title longer than a window title",
        CrLf(Replacing(5, "program=" + longName + ".exe")),
-       {{"title-too-long", 5}},
-       1,
+       // The file itself has a name longer than the disc can carry.
+       {{"title-too-long", 5}, {"name-too-long", 0}},
+       2,
        {{longName + ".exe", "MZ"}}},
       {"required key given as '!'", CrLf(Replacing(5, "program=!")), {{"required-bang", 5}}, 2},
       {"no section", CrLf({"[autorun]", "open=Autorun.exe"}), {{"launcher-message", 0}}, 2},
@@ -265,6 +275,129 @@ TEST(CheckDisc, NoAutorunInf) {
   EXPECT_EQ(Codes(r), (Found{{"no-autorun-inf", 0}}));
   EXPECT_EQ(r.message, "Autorun.inf non trouv\xE9.");
   EXPECT_EQ(r.ExitStatus(), 2);
+}
+
+// Folders, unreadable and empty files, device names: the checker never stops short, and
+// says what the launcher does with each (seen under Wine with the real launcher, see the
+// checker's Wine tests).
+TEST(CheckDisc, EveryFolderGetsTheLaunchersAnswer) {
+  std::string bmp24(54, '\0');  // a 24-bit 320 x 240 header with no pixels after it
+  bmp24[0] = 'B', bmp24[1] = 'M', bmp24[10] = 54, bmp24[14] = 40;
+  bmp24[18] = char(320 & 0xFF), bmp24[19] = char(320 >> 8), bmp24[22] = char(240);
+  bmp24[26] = 1, bmp24[28] = 24;
+  const std::string cut1bit = Bmp(640, 480).substr(0, 62);
+  const std::string notFound = "'D:\\Autorun.bmp' non trouv\xE9.";
+  const struct {
+    const char* name;
+    std::function<void(MemoryDisc&)> change;
+    Found expected;
+    std::string message;        // the launcher's error message, if any
+    int client;                 // predicted client width: 0 no dialog, -1 no picture
+    std::string pictureWarning;
+    int status;
+  } cases[] = {
+      {"autorun.inf is a folder",
+       [](MemoryDisc& d) { d.files.erase("autorun.inf"), d.folders.insert("autorun.inf"); },
+       {{"no-autorun-inf", 0}}, "Autorun.inf non trouv\xE9.", 0, "", 2},
+      {"autorun.inf cannot be read", [](MemoryDisc& d) { d.unreadable.insert("autorun.inf"); },
+       {{"no-autorun-inf", 0}}, "Autorun.inf non trouv\xE9.", 0, "", 2},
+      {"autorun.inf past the size the launcher reads",
+       [](MemoryDisc& d) { d.files["autorun.inf"].resize(kSettingsFileLimit + 1, ';'); },
+       {{"no-autorun-inf", 0}}, "Autorun.inf non trouv\xE9.", 0, "", 2},
+      {"autorun.inf is empty", [](MemoryDisc& d) { d.files["autorun.inf"] = ""; },
+       {{"launcher-message", 0}}, "Autorun.inf ne contient pas de section [Vernambrique].", 0, "",
+       2},
+      {"Autorun.bmp is a folder",
+       [](MemoryDisc& d) { d.files.erase("Autorun.bmp"), d.folders.insert("Autorun.bmp"); },
+       {{"bitmap-unloadable", 0}}, "", -1, notFound, 2},
+      {"Autorun.bmp cannot be read", [](MemoryDisc& d) { d.unreadable.insert("Autorun.bmp"); },
+       {{"bitmap-unloadable", 0}}, "", -1, notFound, 2},
+      {"Autorun.bmp is empty", [](MemoryDisc& d) { d.files["Autorun.bmp"] = ""; },
+       {{"bitmap-unloadable", 0}}, "", -1, notFound, 2},
+      {"Autorun.bmp is a header alone", [&](MemoryDisc& d) { d.files["Autorun.bmp"] = bmp24; },
+       {{"bitmap-broken", 0}}, "", 320, "", 1},
+      {"Autorun.bmp: 1-bit pixels cut short", [&](MemoryDisc& d) { d.files["Autorun.bmp"] = cut1bit; },
+       {{"bitmap-crashes", 0}}, "", -1, "", 2},
+      {"bitmap=NUL, a file NUL on the disc",
+       [](MemoryDisc& d) {
+         d.files["autorun.inf"] = CrLf(With({"bitmap=NUL"}));
+         d.files["NUL"] = Bmp(640, 480);
+       },
+       {{"device-name", 8}, {"device-file", 0}}, "", -1, "'D:\\NUL' non trouv\xE9.", 2},
+      {"bitmap=Images\\Con.bmp",
+       [](MemoryDisc& d) {
+         d.files["autorun.inf"] = CrLf(With({"bitmap=Images\\Con.bmp"}));
+         d.files["Images\\Con.bmp"] = Bmp(640, 480);
+       },
+       {{"device-name", 8}, {"device-file", 0}}, "", -1, "'D:\\Images\\Con.bmp' non trouv\xE9.", 2},
+      {"installexe=aux.exe", [](MemoryDisc& d) {
+         d.files["autorun.inf"] = CrLf(With({"installexe=aux.exe"}));
+       },
+       {{"device-name", 8}}, "", 640, "", 2},
+      {"a file LPT1.txt on the disc", [](MemoryDisc& d) { d.files["Docs\\LPT1.txt"] = "x"; },
+       {{"device-file", 0}}, "", 640, "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDisc disc = BaseDisc(CrLf(With({})));
+    c.change(disc);
+    const DiscReport r = CheckDisc(disc);
+    EXPECT_EQ(Codes(r), c.expected) << HumanReport(r, "autorun.inf");
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(r.ExitStatus(), c.status);
+    ASSERT_EQ(r.dialog.has_value(), c.client != 0);
+    if (!r.dialog) continue;
+    EXPECT_EQ(r.dialog->pictureLoads, c.client > 0);
+    if (c.client > 0) {
+      EXPECT_EQ(r.dialog->clientWidth, c.client);
+    }
+    EXPECT_EQ(r.dialog->pictureMessage, c.pictureWarning);
+  }
+}
+
+// A strict reading of UTF-8, written apart from the checker's own.
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    std::uint32_t cp;
+    std::size_t n;
+    if (b < 0x80) cp = b, n = 1;
+    else if ((b & 0xE0) == 0xC0) cp = b & 0x1F, n = 2;
+    else if ((b & 0xF0) == 0xE0) cp = b & 0x0F, n = 3;
+    else if ((b & 0xF8) == 0xF0) cp = b & 0x07, n = 4;
+    else return false;
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST(CheckDisc, ReportsAreValidUtf8) {
+  const struct { const char* name; std::string inf; std::string file; } cases[] = {
+      // A section of Windows-1252 letters, whose keys are then read outside [vernambrique].
+      {"section [R\xE9glages]", CrLf({"[R\xE9glages]", "caption=\xC0 la carte", "[vernambrique]",
+                                       "program=Title.exe", "regkey=K"}), "disc/autorun.inf"},
+      {"bytes of every kind", CrLf(With({"caption=\x81\x8D\xFF\xC3", "[\xC3]", "\xE9t\xE9=1"})),
+       "disc/autorun.inf"},
+      {"a folder name that is no UTF-8", CrLf(With({})), "disc\xE9\xFF/autorun.inf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DiscReport r = CheckDisc(BaseDisc(c.inf));
+    EXPECT_TRUE(IsUtf8(HumanReport(r, c.file))) << HumanReport(r, c.file);
+    EXPECT_TRUE(IsUtf8(JsonReport(r, c.file))) << JsonReport(r, c.file);
+    for (const Finding& f : r.findings) EXPECT_TRUE(IsUtf8(f.text)) << f.text;
+  }
+  const DiscReport r = CheckDisc(BaseDisc(cases[0].inf));
+  bool named = false;
+  for (const Finding& f : r.findings) named |= f.text.find("[r\xC3\xA9glages]") != std::string::npos;
+  EXPECT_TRUE(named) << HumanReport(r, "autorun.inf");
 }
 
 TEST(CheckDisc, RecordSaysWhereEachValueComesFrom) {

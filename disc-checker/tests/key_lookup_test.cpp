@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "core/settings.h"
-#include "core/text.h"
+#include "settings.h"
+#include "text.h"
 
 namespace kx::check {
 namespace {

@@ -5,61 +5,24 @@
 // as the soak prints its own (the first cycle loads what any first medium brings).
 #include <windows.h>
 #include <objbase.h>
-#include <dshow.h>
+#include <dshow.h>  // before the C++ library: strsafe.h, which it brings, renames the C functions the library wraps
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "bare_graph.h"
 #include "process_resources.h"
 #include "win32_testkit.h"
 
 namespace {
 
-const CLSID kVideoRenderer = {0x70E102B0, 0x5556, 0x11CE,
-                              {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
-
-template <typename T>
-T* Query(IUnknown* object, const IID& iid) {
-  void* out = nullptr;
-  return SUCCEEDED(object->QueryInterface(iid, &out)) ? static_cast<T*>(out) : nullptr;
-}
+using kx::testkit::BareGraph;
 
 // A graph of the clip with the parts a cycle uses; `basic` offers the basic renderer first.
-struct Graph {
-  IGraphBuilder* builder = nullptr;
-  IVideoWindow* window = nullptr;
-  IMediaControl* control = nullptr;
-  IMediaPosition* position = nullptr;
-
-  Graph(const wchar_t* clip, bool basic) {
-    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IGraphBuilder, reinterpret_cast<void**>(&builder))))
-      return;
-    IBaseFilter* renderer = nullptr;
-    if (basic && SUCCEEDED(CoCreateInstance(kVideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
-                                            IID_IBaseFilter,
-                                            reinterpret_cast<void**>(&renderer)))) {
-      builder->AddFilter(renderer, L"Video Renderer");
-      renderer->Release();
-    }
-    builder->RenderFile(clip, nullptr);
-    window = Query<IVideoWindow>(builder, IID_IVideoWindow);
-    control = Query<IMediaControl>(builder, IID_IMediaControl);
-    position = Query<IMediaPosition>(builder, IID_IMediaPosition);
-  }
-  ~Graph() {
-    if (control) control->Stop();
-    for (IUnknown* part : {static_cast<IUnknown*>(window), static_cast<IUnknown*>(control),
-                           static_cast<IUnknown*>(position), static_cast<IUnknown*>(builder)})
-      if (part) part->Release();
-  }
-  bool Ready() const { return window && control && position; }
-  void PauseAndWait() {
-    control->Pause();
-    OAFilterState state;
-    control->GetState(2000, &state);
-  }
-};
+bool Ready(BareGraph& graph, const wchar_t* clip, bool basic) {
+  graph.Open(clip, basic);
+  return graph.window && graph.control && graph.position;
+}
 
 // The cycle in the player's order: the player's graph a child of the stage, run, sought while
 // it runs, paused; a capture's graph at that position, paused and released; then the player's
@@ -67,8 +30,8 @@ struct Graph {
 // before the basic one; once that gave an image the conversion cannot read (Wine's YV12 label
 // on RGB rows), later captures build the basic renderer's graph only.
 void OneCycle(const wchar_t* clip, HWND stage, bool first) {
-  Graph player(clip, true);
-  if (!player.Ready()) return;
+  BareGraph player;
+  if (!Ready(player, clip, true)) return;
   player.window->put_Owner(reinterpret_cast<OAHWND>(stage));
   player.window->put_WindowStyle(WS_CHILD);
   player.control->Run();
@@ -77,8 +40,8 @@ void OneCycle(const wchar_t* clip, HWND stage, bool first) {
   player.PauseAndWait();
   for (bool basic : {false, true}) {
     if (!basic && !first) continue;
-    Graph capture(clip, basic);
-    if (!capture.Ready()) continue;
+    BareGraph capture;
+    if (!Ready(capture, clip, basic)) continue;
     capture.window->put_AutoShow(OAFALSE);
     capture.position->put_CurrentPosition(1.5);
     capture.PauseAndWait();

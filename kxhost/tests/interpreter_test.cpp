@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "fake_platform.h"
@@ -175,6 +176,25 @@ TEST(Interpreter, PrintsValuesCountsAndRegistrations) {
   EXPECT_THAT(run.out, HasSubstr("6 Count 0+\n"));
   EXPECT_THAT(run.out, HasSubstr("entry KXTEST {6F1D2A40-11AA-4C3B-9001-5E77210CD402} "
                                  "{AC401FB6-0001-F9B0-0000-0800072C6326}\n  msgTable (9) = \"xtra KXTEST\\n"));
+}
+
+// The groups' tables are the whole command list: a name in two of them would leave one
+// row unreachable, and a usage that names another command would mislead.
+TEST(Interpreter, EachCommandHasOneRowWhoseUsageNamesIt) {
+  std::set<std::string> names = {"try"};
+  for (const CommandTable* table :
+       {&kSessionCommands, &kCheckCommands, &kPlatformCommands, &kVideoCommands}) {
+    for (size_t i = 0; i < table->count; ++i) {
+      const Command& row = table->rows[i];
+      EXPECT_TRUE(names.insert(row.name).second) << row.name << " has a second row";
+      EXPECT_EQ(std::string(row.usage).rfind(std::string(row.name) + " ", 0) == 0 ||
+                    row.usage == std::string(row.name),
+                true)
+          << row.name << ": " << row.usage;
+      EXPECT_NE(row.run, nullptr) << row.name;
+    }
+  }
+  EXPECT_GE(names.size(), 40u);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(SessionTest, MistakesAreNotMadeAndChangeNothing) {
 }
 
 TEST_F(SessionTest, AFailedNewHoldsNothingAndTheEndReleasesTheRest) {
-  host.FailAllocations(1);
+  host.Allocator().FailAllocations(1);
   Outcome failed = session.New("u", "KXTEST");
   EXPECT_TRUE(failed.made);
   EXPECT_NE(failed.status, 0);

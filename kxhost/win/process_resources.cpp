@@ -1,6 +1,6 @@
 #include "process_resources.h"
 
-#include "win32_testkit.h"
+#include "process_probes.h"
 #include "win32_platform.h"
 
 namespace kxhost {
@@ -8,10 +8,10 @@ namespace kxhost {
 
 Platform::Resources MeasureProcessResources() {
   Platform::Resources now;
-  now.threads = kx::testkit::OwnThreadCount();  // first: its snapshot is closed before the probe
-  now.handles = kx::testkit::OpenHandleCount();
-  now.windows = kx::testkit::OwnWindowCount();
-  now.privateKb = kx::testkit::PrivateCommittedKb();
+  now.threads = kx::win::OwnThreadCount();  // first: its snapshot is closed before the probe
+  now.handles = kx::win::OpenHandleCount();
+  now.windows = kx::win::OwnWindowCount();
+  now.privateKb = kx::win::PrivateCommittedKb();
   return now;
 }
 

@@ -52,46 +52,11 @@ BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
 
 bool Win32Platform::LoadModule(const std::string& path, ModuleExports* entry,
                                std::string* error) {
-  HMODULE module = LoadLibraryA(path.c_str());
-  if (!module) {
-    *error = "cannot load " + path + LastErrorText("LoadLibraryA");
-    return false;
-  }
-  modules_.push_back(module);
-  unsigned missing = FindModuleExports(
-      [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); },
-      entry);
-  if (missing) {
-    std::string names;
-    for (unsigned i = 0; i < 5; ++i)
-      if (missing & 1u << i) names += std::string(names.empty() ? "" : ", ") + kModuleExportNames[i];
-    *error = path + " does not export " + names;
-    FreeLibrary(module);
-    modules_.pop_back();
-    return false;
-  }
-  return true;
-}
-
-bool Win32Platform::PumpUntil(HANDLE handle, DWORD milliseconds) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= milliseconds) return handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
-    DWORD result = MsgWaitForMultipleObjects(handle ? 1 : 0, handle ? &handle : nullptr, FALSE,
-                                             milliseconds - elapsed, QS_ALLINPUT);
-    if (handle && result == WAIT_OBJECT_0) return true;
-    if (result == WAIT_FAILED) return false;
-  }
+  return modules_.LoadModule(path, entry, error);
 }
 
 void Win32Platform::Wait(int milliseconds) {
-  PumpUntil(nullptr, milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+  PumpMessagesUntil(nullptr, milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
 }
 
 bool Win32Platform::ShowStage(bool show, int width, int height, std::string* error) {
@@ -141,7 +106,7 @@ bool Win32Platform::WaitExit(const std::string& name, int milliseconds, int32_t*
     return false;
   }
   HANDLE process = found->second.process.get();
-  if (!PumpUntil(process, milliseconds > 0 ? milliseconds : 0)) {
+  if (!PumpMessagesUntil(process, milliseconds > 0 ? milliseconds : 0)) {
     *error = "process " + name + " is still running after " + std::to_string(milliseconds) + " ms";
     return false;
   }
@@ -171,7 +136,7 @@ bool Win32Platform::WaitWindow(const std::string& title, int milliseconds, std::
     EnumWindows(LookAtWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found) return true;
     if (GetTickCount() - start >= static_cast<DWORD>(milliseconds)) break;
-    PumpUntil(nullptr, 50);
+    PumpMessagesUntil(nullptr, 50);
   }
   *error = "no visible window titled with \"" + title + "\" after " + std::to_string(milliseconds) + " ms";
   return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host_win32_platform.h"
 #include "platform.h"
 #include "scoped_win.h"
 #include "stage_window.h"
@@ -38,12 +39,9 @@ class Win32Platform : public Platform {
                  std::string* error) override;
 
  private:
-  // Waits for the handle (or only for time with none), dispatching messages meanwhile.
-  bool PumpUntil(HANDLE handle, DWORD milliseconds);
-
   StageWindowHost stage_;
   std::map<std::string, kx::win::UniqueProcessInfo> processes_;
-  std::vector<HMODULE> modules_;  // kept loaded: instances may outlive the script's objects
+  Win32HostPlatform modules_;  // keeps them loaded: instances may outlive the script's objects
 };
 
 }  // namespace kxhost

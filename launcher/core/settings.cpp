@@ -1,9 +1,11 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
-#include "../resource.h"
+#include "resource.h"
 #include "text.h"
 
 namespace kx {
@@ -30,21 +32,52 @@ std::string LauncherDirectory(std::string_view commandLine) {
   return dir;
 }
 
+namespace {
+
+// `low` (already lowered) at `at` in `text`, with A-Z of `text` folded: no lowered copy of a
+// file that may be hundreds of megabytes large.
+bool MatchesLowered(std::string_view text, std::size_t at, std::string_view low) {
+  if (at > text.size() || text.size() - at < low.size()) return false;
+  for (std::size_t i = 0; i < low.size(); ++i)
+    if (LowerAsciiChar(text[at + i]) != low[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ContainsSectionHeader(std::string_view text) {
+  constexpr std::string_view kHeader = "[vernambrique]";
+  for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1))
+    if (MatchesLowered(text, at, kHeader)) return true;
+  return false;
+}
+
 std::optional<KeyValuePlace> FindKeyValue(std::string_view text, std::string_view key) {
-  // Keys never hold "=", which lets one forward scan from the end of the key stand for
-  // "the first '=' at or after the key, with only white space between": the whole lookup
-  // stays linear even on a file of several megabytes full of near-misses.
-  const std::string lowText = LowerAscii(text);
+  // Keys never hold "=", which lets one forward scan from the end of the key stand for "the
+  // first '=' at or after the key, with only white space between": the whole lookup stays
+  // linear, and copies nothing, even on a file of several hundred megabytes full of
+  // near-misses. The occurrences are found by their first letter in either case.
   const std::string lowKey = LowerAscii(key);
-  const std::size_t lastEquals = lowText.rfind('=');
   if (lowKey.empty()) return std::nullopt;
-  for (std::size_t d = lowText.find(lowKey); d != std::string::npos;
-       d = lowText.find(lowKey, d + 1)) {
-    if (d < 2 || lowText[d - 2] != '\r' || lowText[d - 1] != '\n') continue;
-    if (lastEquals == std::string::npos || lastEquals < d) break;  // no "=" left: absent
+  // The last "=" of the text, looked for once and only when a candidate needs it: a backward
+  // scan of a large file is slow.
+  std::optional<std::size_t> lastEquals;
+  const char first = lowKey[0];
+  const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
+  std::size_t nextLow = text.find(first), nextUp = text.find(firstUpper);
+  while (nextLow != std::string_view::npos || nextUp != std::string_view::npos) {
+    const std::size_t d = std::min(nextLow, nextUp);
+    if (d == nextLow) nextLow = text.find(first, d + 1);
+    if (d == nextUp) nextUp = text.find(firstUpper, d + 1);
+    if (d < 2 || text[d - 2] != '\r' || text[d - 1] != '\n' || !MatchesLowered(text, d, lowKey))
+      continue;
     std::size_t e = d + lowKey.size();
-    while (e < lowText.size() && IsBlank(lowText[e])) ++e;
-    if (e >= lowText.size() || lowText[e] != '=') continue;
+    while (e < text.size() && IsBlank(text[e])) ++e;
+    if (e >= text.size() || text[e] != '=') {
+      if (!lastEquals) lastEquals = text.rfind('=');
+      if (*lastEquals == std::string_view::npos || *lastEquals < d) break;  // no "=" left: absent
+      continue;
+    }
     std::size_t end = text.find("\r\n", e);
     if (end == std::string_view::npos) end = text.size();
     return KeyValuePlace{e + 1, end};
@@ -89,28 +122,23 @@ std::int32_t LeadingInteger(std::string_view value) {
 SettingsOutcome AssembleSettings(std::string_view fileContent, LauncherSettings& s) {
   const std::string_view text = SettingsText(fileContent);
   SettingsOutcome outcome;
-  if (LowerAscii(text).find("[vernambrique]") == std::string::npos) {
+  if (!ContainsSectionHeader(text)) {
     outcome.message = {IDS_NO_SECTION, {}, LauncherMessage::Shape::Plain};
     return outcome;
   }
-  // Required keys first, in this order: it decides which message a user sees.
-  s.program = ReadKey(text, "program", kRequired, &outcome.message);
-  if (s.program == kRequired) return outcome;
-  s.regkey = ReadKey(text, "regkey", kRequired, &outcome.message);
-  if (s.regkey == kRequired) return outcome;
-  s.caption = ReadKey(text, "caption", "");
-  s.quit = ReadKey(text, "quit", "Quitter");
-  s.launch = ReadKey(text, "launch", "Lancer");
-  s.install = ReadKey(text, "install", "Installer");
-  s.reinstall = ReadKey(text, "reinstall", "R\xE9installer");
-  s.installexe = s.launcherDirectory + ReadKey(text, "installexe", "Setup.exe");
-  s.bitmap = s.launcherDirectory + ReadKey(text, "bitmap", "Autorun.bmp");
-  s.mutex = ReadKey(text, "mutex", "");
-  if (s.mutex.empty()) s.mutex = "KX_AUTORUN_MUTEX";
-  s.topquit = LeadingInteger(ReadKey(text, "topquit", "0"));
-  s.leftquit = LeadingInteger(ReadKey(text, "leftquit", "0"));
-  s.toplaunch = LeadingInteger(ReadKey(text, "toplaunch", "0"));
-  s.leftlaunch = LeadingInteger(ReadKey(text, "leftlaunch", "0"));
+  for (const SettingsKey& k : kSettingsKeys) {
+    std::string value = k.fallback ? ReadKey(text, k.name, k.fallback)
+                                   : ReadKey(text, k.name, kRequired, &outcome.message);
+    if (k.number) {
+      s.*k.number = LeadingInteger(value);
+    } else if (!k.fallback && value == kRequired) {
+      s.*k.text = std::move(value);  // left as read: it tells how far the reading got
+      return outcome;
+    } else {
+      s.*k.text = k.path ? s.launcherDirectory + value : std::move(value);
+    }
+  }
+  if (s.mutex.empty()) s.mutex = kDefaultMutex;
   outcome.loaded = true;
   return outcome;
 }
@@ -119,8 +147,10 @@ SettingsOutcome LoadSettings(std::string_view commandLine, const FileReader& rea
                              LauncherSettings& settings) {
   settings.launcherDirectory = LauncherDirectory(commandLine);
   std::string content;
-  // A read error after opening is reported like a file that cannot be opened.
-  if (!readFile(settings.launcherDirectory + "autorun.inf", content)) {
+  // A read error after opening, or a file larger than the launcher reads, is reported like
+  // a file that cannot be opened.
+  if (!readFile(settings.launcherDirectory + "autorun.inf", content) ||
+      content.size() > kSettingsFileLimit) {
     SettingsOutcome outcome;
     outcome.message = {IDS_INF_NOT_FOUND, {}, LauncherMessage::Shape::Plain};
     return outcome;

@@ -2,6 +2,7 @@
 #ifndef KX_LAUNCHER_SETTINGS_H
 #define KX_LAUNCHER_SETTINGS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,6 +29,37 @@ struct LauncherSettings {
   std::int32_t toplaunch = 0;
   std::int32_t leftlaunch = 0;
 };
+
+// The keys of the section in the order the launcher reads them, with the default each
+// takes and the setting its value goes to. Required keys come first, in this order: the
+// first one missing decides the message a user sees. The disc checker predicts the
+// launcher from this same table.
+struct SettingsKey {
+  const char* name;
+  const char* fallback;                          // nullptr: required
+  std::string LauncherSettings::*text = nullptr;  // a text setting, or
+  std::int32_t LauncherSettings::*number = nullptr;  // a number (the value's leading integer)
+  bool path = false;  // the text names a file beside the launcher: its directory goes first
+};
+inline constexpr SettingsKey kSettingsKeys[] = {
+    {"program", nullptr, &LauncherSettings::program},
+    {"regkey", nullptr, &LauncherSettings::regkey},
+    {"caption", "", &LauncherSettings::caption},
+    {"quit", "Quitter", &LauncherSettings::quit},
+    {"launch", "Lancer", &LauncherSettings::launch},
+    {"install", "Installer", &LauncherSettings::install},
+    {"reinstall", "R\xE9installer", &LauncherSettings::reinstall},
+    {"installexe", "Setup.exe", &LauncherSettings::installexe, nullptr, true},
+    {"bitmap", "Autorun.bmp", &LauncherSettings::bitmap, nullptr, true},
+    {"mutex", "", &LauncherSettings::mutex},
+    {"topquit", "0", nullptr, &LauncherSettings::topquit},
+    {"leftquit", "0", nullptr, &LauncherSettings::leftquit},
+    {"toplaunch", "0", nullptr, &LauncherSettings::toplaunch},
+    {"leftlaunch", "0", nullptr, &LauncherSettings::leftlaunch},
+};
+
+// The mutex the launcher claims when autorun.inf names none (or an empty one).
+inline constexpr std::string_view kDefaultMutex = "KX_AUTORUN_MUTEX";
 
 // A message the launcher shows: a string resource, and for the "'%s' %s" messages the
 // text quoted before it (a key name or a path). stringId 0 means no message.
@@ -65,6 +97,9 @@ struct KeyValuePlace {
 };
 std::optional<KeyValuePlace> FindKeyValue(std::string_view text, std::string_view key);
 
+// The section test of LoadSettings: "[vernambrique]" anywhere in `text`, A-Z folded.
+bool ContainsSectionHeader(std::string_view text);
+
 // What the lookups see of a file: its bytes up to the first NUL (a UTF-16 file ends after
 // its first byte).
 std::string_view SettingsText(std::string_view fileContent);
@@ -72,6 +107,11 @@ std::string_view SettingsText(std::string_view fileContent);
 // Optional white space, an optional sign, decimal digits; 0 without digits. Values beyond
 // the 32-bit range saturate instead of wrapping.
 std::int32_t LeadingInteger(std::string_view value);
+
+// The largest settings file the launcher reads: far above any real autorun.inf, and far
+// below what could exhaust a 32-bit process's memory, where a failed allocation would end
+// the launcher without a word. A larger file counts as one that cannot be read.
+inline constexpr std::size_t kSettingsFileLimit = 16u << 20;
 
 // Reads a whole file; false when it cannot be opened or read.
 using FileReader = std::function<bool(const std::string& path, std::string& content)>;
@@ -83,6 +123,7 @@ struct SettingsOutcome {
 
 // Fills `settings` from autorun.inf in the launcher's directory. On failure `message`
 // holds the message to show (or nothing, for a required key whose value is literally "!").
+// A file larger than kSettingsFileLimit gives the message of a file that cannot be read.
 SettingsOutcome LoadSettings(std::string_view commandLine, const FileReader& readFile,
                              LauncherSettings& settings);
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/dialog_logic.h"
-#include "core/settings.h"
-#include "core/startup.h"
+#include "dialog_logic.h"
 #include "fuzz_check.h"
 #include "inf_model.h"
 #include "resource.h"
+#include "settings.h"
+#include "startup.h"
 
 namespace {
 

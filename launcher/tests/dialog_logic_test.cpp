@@ -1,5 +1,5 @@
 // Button layout, window size, icon position, labels and the action's target.
-#include "core/dialog_logic.h"
+#include "dialog_logic.h"
 
 #include <gtest/gtest.h>
 

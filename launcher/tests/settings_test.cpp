@@ -1,5 +1,5 @@
 // The settings file: directory rule, key lookup, numbers and the record with its messages.
-#include "core/settings.h"
+#include "settings.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +154,22 @@ TEST(LoadSettings, FailuresGiveTheirMessage) {
   EXPECT_FALSE(outcome.loaded);
   EXPECT_EQ(outcome.message, (LauncherMessage{IDS_INF_NOT_FOUND, "", Shape::Plain}));
   EXPECT_EQ(ComposeMessage(outcome.message, "Autorun.inf non trouv\xE9."), "Autorun.inf non trouv\xE9.");
+}
+
+// A settings file up to the limit is read; one byte more and it counts as unreadable,
+// whatever it holds.
+TEST(LoadSettings, FileLargerThanTheLimitGivesTheNotFoundMessage) {
+  std::string atLimit = "[vernambrique]\r\nprogram=T.exe\r\nregkey=K\r\n";
+  atLimit.resize(kSettingsFileLimit, ';');
+  LauncherSettings s;
+  EXPECT_TRUE(LoadFrom(atLimit, s).loaded);
+  EXPECT_EQ(s.program, "T.exe");
+
+  LauncherSettings t;
+  const SettingsOutcome outcome = LoadFrom(atLimit + ";", t);
+  EXPECT_FALSE(outcome.loaded);
+  EXPECT_EQ(outcome.message, (LauncherMessage{IDS_INF_NOT_FOUND, "", Shape::Plain}));
+  EXPECT_EQ(t.program, "");
 }
 
 TEST(LoadSettings, SectionTestIsAPresenceTestAnywhere) {

@@ -1,5 +1,5 @@
 // Start-up decisions: the title looked for, the window test with its bound, registry data.
-#include "core/startup.h"
+#include "startup.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/settings.h"
-#include "core/text.h"
+#include "settings.h"
+#include "text.h"
 
 namespace kx::test {
 

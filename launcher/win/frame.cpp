@@ -1,5 +1,6 @@
 #include "frame.h"
 
+#include <memory>
 #include <new>
 
 #include "scoped_win.h"
@@ -28,7 +29,7 @@ void ShowMessage(HWND owner, const std::string& text, UINT icon) {
   MessageBoxA(owner, text.c_str(), AppTitle().c_str(), MB_OK | icon);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content) {
+bool ReadWholeFile(const std::string& path, std::string& content, std::size_t limit) {
   // Launchers started together read the same file, each holding it alone for a moment:
   // one that finds it held tries again for a while before it counts as unreadable.
   constexpr DWORD kHeldWaitMs = 2000, kRetryMs = 10;
@@ -42,27 +43,30 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
   if (!file) return false;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
-      static_cast<unsigned long long>(size.QuadPart) >= content.max_size())
+      static_cast<unsigned long long>(size.QuadPart) >= content.max_size() ||
+      static_cast<unsigned long long>(size.QuadPart) > limit)
     return false;
-  try {
-    content.assign(static_cast<std::size_t>(size.QuadPart), '\0');
-  } catch (const std::bad_alloc&) {
-    return false;  // a file too large for memory is reported like an unreadable one
-  }
+  // A file too large for memory is reported like an unreadable one.
+  const std::size_t bytes = static_cast<std::size_t>(size.QuadPart);
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[bytes ? bytes : 1]);
+  if (!buffer) return false;
   std::size_t done = 0;
-  while (done < content.size()) {
+  while (done < bytes) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), &content[done], DWORD(content.size() - done), &got, nullptr) ||
-        got == 0)
+    if (!ReadFile(file.get(), buffer.get() + done, DWORD(bytes - done), &got, nullptr) || got == 0)
       return false;
     done += got;
   }
+  content.assign(buffer.get(), bytes);
   return true;
 }
 
 bool FindFile(const std::string& path) {
-  WIN32_FIND_DATAA data;
-  return static_cast<bool>(win::UniqueFind(FindFirstFileA(path.c_str(), &data)));
+  // The name is taken as it stands: "*" and "?" would make a file search match any program
+  // of the folder, and a folder of that name is no program to start.
+  if (path.find_first_of("*?") != std::string::npos) return false;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace kx

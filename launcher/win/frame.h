@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 namespace kx {
@@ -21,9 +22,11 @@ void ShowMessage(HWND owner, const std::string& text, UINT icon);
 // The whole file, opened for reading with no sharing while it is open. False when it
 // cannot be opened or read completely; a file that another opener holds is tried again
 // for up to two seconds first.
-bool ReadWholeFile(const std::string& path, std::string& content);
+// A file larger than `limit` bytes is refused before anything is allocated for it.
+bool ReadWholeFile(const std::string& path, std::string& content,
+                   std::size_t limit = std::size_t(-1));
 
-// True when a directory entry of that name exists.
+// True when a file of exactly that name exists: no wildcards, and not a folder.
 bool FindFile(const std::string& path);
 
 }  // namespace kx

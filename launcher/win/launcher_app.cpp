@@ -27,10 +27,32 @@ BOOL CALLBACK ExamineWindow(HWND window, LPARAM) {
   return runningProgramSearch.Examine(title, className) ? TRUE : FALSE;
 }
 
+// An installer that records "%ProgramFiles%\\Title" as REG_EXPAND_SZ means the expanded
+// directory. An expansion that fails keeps the text as recorded.
+std::string ExpandedPath(const std::string& recorded) {
+  std::string expanded(MAX_PATH, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD needed =
+        ExpandEnvironmentStringsA(recorded.c_str(), &expanded[0], DWORD(expanded.size()));
+    if (needed == 0) return recorded;
+    if (needed <= expanded.size()) {
+      expanded.resize(needed - 1);  // without the NUL
+      return expanded;
+    }
+    expanded.assign(needed, '\0');
+  }
+  return recorded;
+}
+
 }  // namespace
 
 bool LauncherApp::LoadSettings() {
-  const SettingsOutcome outcome = kx::LoadSettings(GetCommandLineA(), &ReadWholeFile, settings);
+  const SettingsOutcome outcome = kx::LoadSettings(
+      GetCommandLineA(),
+      [](const std::string& path, std::string& content) {
+        return ReadWholeFile(path, content, kSettingsFileLimit);
+      },
+      settings);
   if (!outcome.loaded && outcome.message.stringId != 0) {
     ShowMessage(nullptr, ComposeMessage(outcome.message, LoadResourceString(outcome.message.stringId)),
                 MB_ICONERROR);
@@ -65,8 +87,12 @@ InstallState LauncherApp::CheckInstallation() {
     status = RegQueryValueExA(key.get(), nullptr, nullptr, &type,
                               reinterpret_cast<BYTE*>(data), &size);
   }
+  // A "path" longer than the buffer fails here too and gives way to the default value, the
+  // key's other record of the directory: a directory that long could not be started from
+  // anyway, since the program's full path would pass MAX_PATH.
   if (status != ERROR_SUCCESS) return InstallState::NotInstalled;
   installDirectory = InstallDirectoryFromData(data, size <= sizeof data ? size : sizeof data);
+  if (type == REG_EXPAND_SZ) installDirectory = ExpandedPath(installDirectory);
   return FindFile(installDirectory + settings.program) ? InstallState::Installed
                                                        : InstallState::ProgramMissing;
 }

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/settings.h"
-#include "core/startup.h"
+#include "settings.h"
+#include "startup.h"
 
 namespace kx {
 

@@ -1,7 +1,7 @@
 #include "launcher_dialog.h"
 
-#include "../resource.h"
-#include "core/dialog_logic.h"
+#include "resource.h"
+#include "dialog_logic.h"
 #include "frame.h"
 #include "launcher_app.h"
 

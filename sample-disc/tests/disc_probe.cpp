@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
+#include "settings.h"
 #include "frame.h"
 #include "scoped_win.h"
 #include "test_inf.h"

@@ -16,7 +16,7 @@
 #include "install_plan.h"
 #include "scoped_win.h"
 #include "session.h"
-#include "win32_platform.h"
+#include "host_win32_platform.h"
 
 #ifndef KX_TITLE_MUTEX
 #error "KX_TITLE_MUTEX: the mutex name of the disc's autorun.inf"
@@ -40,7 +40,6 @@ const HostRect kVideoBounds = {40, 160, 280, 480};
 // video notice its end and loop.
 const UINT_PTR kIdleTimer = 1;
 const UINT kIdleEventsPerSecond = 30;
-const int32_t kIdleEvent = 13;
 const int32_t kPhotoMember = 1;
 
 enum class NameClaim { NoXtra, Claimed, Taken };
@@ -61,8 +60,12 @@ struct TitleState {
 // The stand-in host and the objects its session holds: the claimed name lasts as long as
 // the session holds the Xtra's scripting object.
 struct XtraHost {
+  XtraHost() {
+    // A photo's member owns the captured frame it took: a global block.
+    host.Casts().SetMediaFreer([](void* block) { GlobalFree(block); });
+  }
   kxhost::Host host;
-  kxhost::Win32Platform platform;
+  kxhost::Win32HostPlatform platform;
   kxhost::Session session{host, platform};
 };
 
@@ -116,7 +119,7 @@ Video StartVideo(XtraHost& xtras, HWND stage, TitleState& state) {
       !session.NewAsset("clip", "KXVideo").Succeeded() ||
       !session.NewSprite("video", "clip").Succeeded())
     return Video::NoXtra;
-  xtras.host.SetStageSource([stage] { return stage; });
+  xtras.platform.SetStage(stage);
   kxhost::ValueStore& values = session.Values();
   session.SetProperty("clip", "PausedAtStart", values.Integer(0));
   // Looping rewinds the clip at each end, which Wine's null sound device does not survive
@@ -253,7 +256,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_TIMER:
       if (state && wParam == kIdleTimer && state->video == Video::Playing)
-        state->xtras->session.SendEvent("video", kIdleEvent);
+        state->xtras->session.SendEvent("video", kEventIdle);
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) DestroyWindow(window);

@@ -47,7 +47,11 @@ void VideoPlayer::ReleaseGraph() {
   // Also without a video window: no state but Uninitialized may outlive the graph.
   state_ = Uninitialized;
   duration_ = 0.0;
-  rewoundAtEnd_ = false;
+  segmentStart_ = 0.0;
+  sought_ = false;
+  ended_ = false;
+  firstStamp_ = 0.0;
+  frameSeconds_ = 0.0;
   nativeWidth_ = 0;
   nativeHeight_ = 0;
   graphBuilder_.reset();
@@ -110,6 +114,8 @@ void VideoPlayer::Open(const char* name) {
   }
   volume_ = GetVolume();
   GetDuration();
+  frameSeconds_ = GetFrameTime();
+  ReadFirstStamp();
   if (settings.startPosition != 0.0) {
     SetPosition(settings.startPosition);
     settings.startPosition = 0.0;

@@ -86,12 +86,17 @@ public:
 
   // --- Transport and timing (seconds, rate factor, volume level 0..volumeMax) -----------------
   void Play();
+  // From Playing, returns once the renderer holds the frame it stays on (bounded).
   void Pause();
   // Asks DirectShow for a rate and keeps what it accepted.
   void SetRate(double newRate);
   // Keeps a rate without asking DirectShow: a script's rate of 0.0 pauses instead.
   void RecordRate(double newRate);
+  // A seek. A graph that is paused or playing is stopped first and brought back to its state
+  // afterwards: under Wine a graph with sound, sought while paused or running, never returns
+  // from its next Stop (docs/seeking.md).
   void SetPosition(double seconds);
+  // The time of the frame on the stage where the basic renderer tells it, else the graph's.
   double GetPosition();
   double GetDuration();
   double GetFrameTime();
@@ -100,9 +105,11 @@ public:
   // Drains the event queue without waiting, up to and including one end-of-media event.
   void PollEvents();
 
-  // Still image of the frame at the current position: a GMEM_FIXED block holding a 24-bit
+  // Still image of the frame on the stage: a GMEM_FIXED block holding a 24-bit
   // BITMAPINFOHEADER and its bottom-up pixels, owned by the caller; null when none could be
-  // taken. Defined by the frame capture.
+  // taken. Taken from the player's own renderer where it gives the image (a playing graph is
+  // paused for it and runs on), otherwise from a second graph set to GetPosition. Defined by
+  // the frame capture.
   HGLOBAL CaptureFrame();
   // The capture's bilinear scaler over 24-bit, bottom-up images, every product read from the
   // product table; false when a buffer is missing or the sizes cannot be scaled.
@@ -153,10 +160,27 @@ private:
   // The renderer RenderFile picks gave a capture an image the conversion cannot read and the
   // basic renderer gave a good one: later captures ask the basic renderer first.
   bool captureBasicFirst_ = false;
-  // The loop rewound this graph at its end; GetPosition then checks the graph's reading.
-  bool rewoundAtEnd_ = false;
-  // The media time of the frame the basic renderer shows, or `otherwise` when it cannot tell.
-  double ShownPosition(double otherwise);
+
+  // Which frame the stage shows. The basic renderer tells the time stamp of the frame it holds,
+  // counted from the last seek's target; the graph's own reading drifts from the picture under
+  // Wine (paused time counted as played, a stream's start stamp, a loop's rewind), so where the
+  // two disagree by more than a frame the renderer's frame is the position (docs/seeking.md).
+  double segmentStart_ = 0.0;  // target of the last seek since Open, in seconds
+  bool sought_ = false;        // a seek past the start happened since Open
+  double firstStamp_ = 0.0;    // the renderer's stamp of the first frame, read at Open
+  double frameSeconds_ = 0.0;  // the video's frame time, read at Open (0: unknown)
+  bool ended_ = false;         // paused at the end of the media; a seek or Play clears it
+  // The basic renderer of this graph, or null (no video, or RenderFile picked another).
+  win::ComPtr<IBaseFilter> BasicRenderer();
+  // The media time of the frame the basic renderer holds; false when it holds none it tells.
+  bool ShownPosition(double* seconds);
+  // Open's step after RenderFile: the renderer shows the first frame once, unseen, to give its
+  // stamp; the graph is stopped again.
+  void ReadFirstStamp();
+  // Waits a bounded time for a state change the graph has begun.
+  void SettleState();
+  // Waits a bounded time until a renderer just paused from running holds its last frame.
+  void WaitForHeldFrame();
 
   // The interfaces of the current graph, all from the one filter graph manager; empty when not
   // held. ReleaseGraph releases them.

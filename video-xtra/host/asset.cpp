@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "host_calls.h"
+#include "properties.h"
 #include "kxvideo.h"
 
 namespace kx {
@@ -30,7 +31,7 @@ KxResult AttachStage(PlayerServices* playerServices, HostMovie** movie, MovieCas
   if (result != 0 || !stage) return result;
   StageWindowDescription description = {};  // an unwritten description is of kind 0
   stage->ops->describe(stage, &description);
-  if (description.kind == 1) player->AttachHost(description.handle);
+  if (description.kind == kStageIsWindowHandle) player->AttachHost(description.handle);
   stage->ops->release(stage);
   return 0;
 }
@@ -83,42 +84,22 @@ void KX_CALL DestroyAsset(void* instance) {
 KxResult KX_CALL AssetGetProperty(InterfaceObject* self, HostSymbol name, HostValue* out) {
   AssetInstance* asset = AssetOf(self);
   HostValues* values = asset->values;
-  const NameRow<Property>* row = nullptr;
+  const PropertyRow* row = nullptr;
   KxResult result = LookUpName(values, name, kAssetProperties, &row);
   if (result != 0) return result;
-  PropertyReading reading;
-  if (!row || !ReadProperty(row->id, *asset->player, &reading)) return kErrUnknownProperty;
-  return MakeValue(values, reading, out);
+  if (!row || !row->read) return kErrUnknownProperty;
+  return MakeValue(values, row->read(*asset->player), out);
 }
 
 KxResult KX_CALL AssetSetProperty(InterfaceObject* self, HostSymbol name, const HostValue* value) {
   AssetInstance* asset = AssetOf(self);
   HostValues* values = asset->values;
-  const NameRow<Property>* row = nullptr;
+  const PropertyRow* row = nullptr;
   KxResult result = LookUpName(values, name, kAssetProperties, &row);
   if (result != 0) return result;
-  if (!row) return kErrUnknownProperty;
-  Player& player = *asset->player;
-  int32_t integer = 0;
-  switch (row->id) {
-    case Property::WantEvent:
-    case Property::PausedAtStart:
-    case Property::Loop:
-      if (values->ops->valueToInteger(values, value, &integer) != 0) return kErrNotInteger;
-      // The asset keeps "WantEvent" as 1 or 0, where the sprite keeps what it is given.
-      if (row->id == Property::WantEvent)
-        player.SetWantEvent(integer != 0);
-      else
-        SetIntegerProperty(row->id, integer, player);
-      return 0;
-    case Property::Controller:
-    case Property::DirectToStage:
-      return values->ops->valueToInteger(values, value, &integer);
-    case Property::FileName:
-      return SetFileName(values, asset->playerServices, &asset->movie, nullptr, &player, value);
-    default:
-      return kErrUnknownProperty;  // read only
-  }
+  if (!row || !row->set) return kErrUnknownProperty;
+  PropertyTarget target = {values, *asset->player, asset->playerServices, &asset->movie, nullptr};
+  return row->set(target, value);
 }
 
 KxResult KX_CALL AssetDefaultRect(InterfaceObject*, HostRect* out) {
@@ -134,8 +115,8 @@ KxResult KX_CALL AssetNewSprite(InterfaceObject* self, InterfaceObject** out) {
   if (result != 0) return result;
   auto* sprite = static_cast<InterfaceObject*>(created);
   const auto* ops = static_cast<const SpriteOps*>(sprite->ops);
-  ops->Link(sprite, 1, self);
-  ops->Link(sprite, 2, AssetOf(self)->player);
+  ops->Link(sprite, kLinkAsset, self);
+  ops->Link(sprite, kLinkPlayer, AssetOf(self)->player);
   *out = sprite;
   return 0;
 }

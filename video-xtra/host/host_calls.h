@@ -33,9 +33,8 @@ KxResult NameText(HostValues* values, HostSymbol name, char (&buffer)[kNameBuffe
 // The row of the name in a property or function table: 0 with *row set (null when the
 // table lacks the name), or the host's result when the name cannot be read, or
 // kErrNoInterface without HostValues.
-template <class Id, size_t N>
-KxResult LookUpName(HostValues* values, HostSymbol name, const NameRow<Id> (&table)[N],
-                    const NameRow<Id>** row) {
+template <class Table, class Row>
+KxResult LookUpName(HostValues* values, HostSymbol name, const Table& table, const Row** row) {
   *row = nullptr;
   if (!values) return kErrNoInterface;  // no way to read the name or build a value
   char text[kNameBufferSize];

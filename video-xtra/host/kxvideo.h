@@ -23,9 +23,6 @@ constexpr KxResult kErrUnknownProperty = static_cast<KxResult>(0x800407D5);
 constexpr KxResult kErrNotInteger = static_cast<KxResult>(0x800407D9);
 constexpr KxResult kErrNotNumber = static_cast<KxResult>(0x800407DB);
 constexpr KxResult kErrFileName = static_cast<KxResult>(0x800407DC);
-// Fixed results of unnamed asset entries.
-constexpr KxResult kAssetEntry5Result = static_cast<KxResult>(0x800407DF);
-constexpr KxResult kAssetEntries25To28Result = static_cast<KxResult>(0x800407D0);
 
 // The asset class's instance. Interfaces are queried in the create routine; null means
 // the host did not give one.

@@ -22,7 +22,7 @@ const AssetOps kAssetOps = {
     InterfaceQuery, InterfaceAddRef, InterfaceRelease,
     AssetGetProperty,                                   // 3
     AssetSetProperty,                                   // 4
-    Fixed4<kAssetEntry5Result>,                         // 5
+    Fixed4<kErrAssetDeclines>,                          // 5
     Fixed1<0>, Fixed2<0>,                               // 6, 7
     AssetDefaultRect,                                   // 8
     Fixed1<0>, Fixed1<0>, Fixed1<0>,                    // 9 to 11
@@ -32,8 +32,8 @@ const AssetOps kAssetOps = {
     Fixed1<0>, Fixed1<0>,                               // 18, 19
     AssetNewSprite,                                     // 20
     Fixed1<0>, Fixed0<0>, Fixed2<0>, Fixed0<0>,         // 21 to 24
-    Fixed2<kAssetEntries25To28Result>, Fixed2<kAssetEntries25To28Result>,
-    Fixed2<kAssetEntries25To28Result>, Fixed2<kAssetEntries25To28Result>,  // 25 to 28
+    Fixed2<kErrAssetHasNoSuchData>, Fixed2<kErrAssetHasNoSuchData>,
+    Fixed2<kErrAssetHasNoSuchData>, Fixed2<kErrAssetHasNoSuchData>,  // 25 to 28
 };
 
 const SpriteOps kSpriteOps = {

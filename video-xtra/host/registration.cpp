@@ -4,9 +4,6 @@ namespace kx {
 
 namespace {
 
-constexpr uint32_t kTypeInteger = 3;
-constexpr uint32_t kTypeCapabilities = 8;
-
 const int32_t kActorType = 1;
 const int32_t kAssetCaps = 0;
 
@@ -21,8 +18,8 @@ const RegistrationValue kValues[] = {
     {"symbolString", kRegistryTypeText, "KXVideo", 0},
     {"displayNameString", kRegistryTypeText, "KX Video Player", 0},
     {"displayCategoryString", kRegistryTypeText, "Vernambrique Multimedia", 0},
-    {"actorType", kTypeInteger, &kActorType, 0},
-    {"assetCaps", kTypeCapabilities, &kAssetCaps, sizeof kAssetCaps},
+    {"actorType", kRegistryTypeInteger, &kActorType, 0},
+    {"assetCaps", kRegistryTypeCapabilities, &kAssetCaps, sizeof kAssetCaps},
 };
 
 }  // namespace

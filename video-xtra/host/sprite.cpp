@@ -6,6 +6,7 @@
 // only hands the rectangle to the host object, Draw does nothing, and HandleEvent writes
 // its debugger lines and the handled flag without acting on the player.
 #include "host_calls.h"
+#include "properties.h"
 #include "kxvideo.h"
 
 namespace kx {
@@ -50,22 +51,19 @@ void KX_CALL DestroySprite(void* instance) {
 // A second link of kind 1 gives up the asset held before, so no reference is lost.
 KxResult KX_CALL SpriteLink(InterfaceObject* self, int32_t kind, void* pointer) {
   SpriteInstance* sprite = SpriteOf(self);
-  if (kind == 1) {
+  if (kind == kLinkAsset) {
     auto* asset = static_cast<InterfaceObject*>(pointer);
     if (asset) AssetTable(asset)->addRef(asset);
     if (sprite->asset) AssetTable(sprite->asset)->release(sprite->asset);
     sprite->asset = asset;
-  } else if (kind == 2) {
+  } else if (kind == kLinkPlayer) {
     sprite->player = static_cast<Player*>(pointer);
   }
   return 0;
 }
 
 KxResult KX_CALL SpriteGetCaps(InterfaceObject*, int32_t* out) {
-  out[0] = 0xE2;
-  out[1] = 2;
-  out[2] = 0;
-  out[3] = 1;
+  for (int i = 0; i < 4; ++i) out[i] = kVideoSpriteCaps[i];
   return 0;
 }
 
@@ -77,53 +75,24 @@ KxResult KX_CALL SpriteEntry10(InterfaceObject*, uint32_t, uint32_t, int32_t* ou
 KxResult KX_CALL SpriteGetProperty(InterfaceObject* self, HostSymbol name, HostValue* out) {
   SpriteInstance* sprite = SpriteOf(self);
   HostValues* values = sprite->values;
-  const NameRow<Property>* row = nullptr;
+  const PropertyRow* row = nullptr;
   KxResult result = LookUpName(values, name, kSpriteProperties, &row);
   if (result != 0) return result;
-  PropertyReading reading;
-  if (!row || !sprite->player || !ReadProperty(row->id, *sprite->player, &reading))
-    return kErrUnknownProperty;
-  return MakeValue(values, reading, out);
+  if (!row || !row->read || !sprite->player) return kErrUnknownProperty;
+  return MakeValue(values, row->read(*sprite->player), out);
 }
 
 KxResult KX_CALL SpriteSetProperty(InterfaceObject* self, HostSymbol name,
                                    const HostValue* value) {
   SpriteInstance* sprite = SpriteOf(self);
   HostValues* values = sprite->values;
-  const NameRow<Property>* row = nullptr;
+  const PropertyRow* row = nullptr;
   KxResult result = LookUpName(values, name, kSpriteProperties, &row);
   if (result != 0) return result;
-  if (!row || !sprite->player) return kErrUnknownProperty;
-  Player& player = *sprite->player;
-  int32_t integer = 0;
-  switch (row->id) {
-    case Property::FileName:
-      return SetFileName(values, sprite->playerServices, &sprite->movie, &sprite->movieCasts,
-                         &player, value);
-    case Property::MovieRate: {
-      double rate = 0.0;
-      if (values->ops->valueToFloat(values, value, &rate) != 0) return kErrNotNumber;
-      SetMovieRate(player, rate);
-      return 0;
-    }
-    case Property::WantEvent:  // kept as given: 5 stays 5
-      result = values->ops->valueToInteger(values, value, &integer);
-      if (result == 0) player.SetWantEvent(integer);
-      return result;
-    case Property::Controller:
-    case Property::DirectToStage:
-      return values->ops->valueToInteger(values, value, &integer);
-    case Property::State:
-    case Property::Duration:
-    case Property::Video:
-    case Property::NativeWidth:
-    case Property::NativeHeight:
-      return kErrUnknownProperty;  // read only
-    default:
-      if (values->ops->valueToInteger(values, value, &integer) != 0) return kErrNotInteger;
-      SetIntegerProperty(row->id, integer, player);
-      return 0;
-  }
+  if (!row || !row->set || !sprite->player) return kErrUnknownProperty;
+  PropertyTarget target = {values, *sprite->player, sprite->playerServices, &sprite->movie,
+                           &sprite->movieCasts};
+  return row->set(target, value);
 }
 
 }  // namespace kx

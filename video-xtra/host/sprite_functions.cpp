@@ -124,10 +124,43 @@ KxResult KX_CALL SpriteDraw(InterfaceObject* self, const HostRect* rect, uint32_
   if (!player || !player->visible()) return 0;
   DrawingDescription description = {};
   context->ops->describe(context, &description);
-  if (description.kind < 1 || description.kind > 3) return 0;
+  if (description.kind < kDrawKindFirst || description.kind > kDrawKindLast) return 0;
   player->SetWindowRect(rect->left, rect->top, rect->right, rect->bottom);
   return 0;
 }
+
+namespace {
+
+// What the sprite does with an event it answers; the result is the handled flag.
+int32_t MouseOver(Player*) {
+  WriteDebugLine(kMouseEventLine);
+  return 0;
+}
+int32_t NoticeTheEnd(Player* player) {
+  if (player && player->state() != Player::Uninitialized) player->PollEvents();
+  return 0;
+}
+int32_t Claim(Player*) { return 1; }
+int32_t CloseMedia(Player* player) {
+  if (player) player->Close();
+  return 0;
+}
+
+// The codes the sprite answers, each range with what it does; any other code it ignores.
+struct EventRow {
+  int32_t first, last;
+  int32_t (*handle)(Player* player);  // the player may be null: a sprite not linked yet
+};
+const EventRow kEvents[] = {
+    {kEventMouseFirst, kEventMouseLast, MouseOver},
+    {kEventIdle, kEventIdle, NoticeTheEnd},
+    {kEventClaimed, kEventClaimed, Claim},
+    {kEventCloseMedia, kEventCloseMedia, CloseMedia},
+    {kEventCloseMediaAlso, kEventCloseMediaAlso, CloseMedia},
+    {kEventMouseMoreFirst, kEventMouseMoreLast, MouseOver},
+};
+
+}  // namespace
 
 KxResult KX_CALL SpriteHandleEvent(InterfaceObject* self, const EventRecord* event, uint32_t,
                                    int32_t* handled) {
@@ -135,24 +168,8 @@ KxResult KX_CALL SpriteHandleEvent(InterfaceObject* self, const EventRecord* eve
   WriteDebugLine(kEventLine);
   YieldTimeSlice();
   int32_t flag = 0;
-  switch (event->code) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-    case 23: case 24: case 25:
-      WriteDebugLine(kMouseEventLine);
-      break;
-    case 13:  // the host's idle event: the moment the end of the medium is noticed
-      if (player && player->state() != Player::Uninitialized) player->PollEvents();
-      break;
-    case 14:
-      flag = 1;
-      break;
-    case 15:
-    case 17:
-      if (player) player->Close();
-      break;
-    default:
-      break;
-  }
+  for (const EventRow& row : kEvents)
+    if (event->code >= row.first && event->code <= row.last) flag = row.handle(player);
   *handled = flag;
   return 0;
 }

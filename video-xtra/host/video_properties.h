@@ -9,14 +9,6 @@
 
 namespace kx {
 
-enum class Property {
-  WantEvent, FileName, FrameRate, Duration, Video, NativeWidth, NativeHeight,
-  PausedAtStart, Loop, Controller, DirectToStage,
-  // the sprite's own
-  State, MovieRate, MovieTime, MovieTimeLoad, CurrentFrame, CurrentTime, Volume, Visible,
-  PointWnd,
-};
-
 enum class Function { DispRect, DestRect, SrceRect, ScreenShot };
 
 template <class Id>
@@ -32,15 +24,14 @@ constexpr int32_t kNameLimit = 31;
 // Whole names, A-Z and a-z taken as equal; every other byte must match.
 bool SameName(const char* a, const char* b);
 
-template <class Id, size_t N>
-const NameRow<Id>* FindName(const NameRow<Id> (&table)[N], const char* text) {
-  for (const NameRow<Id>& row : table)
+// The row of a table (of rows with a `text`) whose name is `text`; null for none.
+template <class Row, size_t N>
+const Row* FindName(const Row (&table)[N], const char* text) {
+  for (const Row& row : table)
     if (SameName(row.text, text)) return &row;
   return nullptr;
 }
 
-extern const NameRow<Property> kAssetProperties[11];
-extern const NameRow<Property> kSpriteProperties[20];
 extern const NameRow<Function> kSpriteFunctions[4];
 
 // --- Units. Every conversion to an integer truncates toward zero; a value beyond the
@@ -76,13 +67,6 @@ struct PropertyReading {
   const char* text;
 };
 
-// The reading of a property the class's table holds; false for one that can only be set.
-bool ReadProperty(Property property, Player& player, PropertyReading* out);
-
-// What setting an integer property of the sprite does ("FrameRate", the positions,
-// "Volume", "Visible", "PointWnd", "MovieTimeLoad", "PausedAtStart", "Loop"). The asset's
-// "PausedAtStart" and "Loop" are the same. False for any other property.
-bool SetIntegerProperty(Property property, int32_t value, Player& player);
 // "MovieRate": 0.0 pauses and records the rate without DirectShow; any other rate is asked
 // for when it differs, and the player plays. "FrameRate" asking for a rate of 0 (a medium
 // without a frame time) is the same standstill.

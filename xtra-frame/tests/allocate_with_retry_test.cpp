@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "fake_host.h"
+#include "host.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ void TestHandler() {
 }
 
 struct RetryTest : ::testing::Test {
-  fake::Allocator allocator;
+  kxhost::Host host;
+  kxhost::AllocatorService& allocator = host.Allocator();
   std::new_handler previous = std::set_new_handler(nullptr);
   ~RetryTest() override { std::set_new_handler(previous); }
   void Install(Then action) {
@@ -38,12 +39,12 @@ struct RetryTest : ::testing::Test {
 };
 
 TEST_F(RetryTest, RetriesAfterEachHandlerCallUntilAnAllocationSucceeds) {
-  allocator.refuse = 3;
+  allocator.FailAllocations(3);
   Install(Then::Nothing);
-  void* block = kx::AllocateWithRetry(12, allocator.host());
+  void* block = kx::AllocateWithRetry(12, allocator.Face());
   EXPECT_NE(block, nullptr);
   EXPECT_EQ(handlerCalls, 3);
-  EXPECT_EQ(allocator.requests, (std::vector<uint32_t>{12, 12, 12, 12}));
+  EXPECT_EQ(allocator.Requests(), (std::vector<uint32_t>{12, 12, 12, 12}));
   EXPECT_EQ(std::get_new_handler(), &TestHandler);  // left installed
 }
 
@@ -59,14 +60,15 @@ TEST_F(RetryTest, GivesUpWhenNoHandlerIsInstalledOrItStopsTheLoop) {
       {true, Then::Throw, 1, 1},      // its exception stays inside the module
   };
   for (const auto& c : cases) {
-    fake::Allocator refusing;  // a fresh one per case
-    refusing.refuseAll = true;
+    kxhost::Host fresh;  // a fresh one per case
+    kxhost::AllocatorService& refusing = fresh.Allocator();
+    refusing.FailAllocations(-1);
     std::set_new_handler(nullptr);
     handlerCalls = 0;
     if (c.install) Install(c.action);
-    EXPECT_EQ(kx::AllocateWithRetry(12, refusing.host()), nullptr);
+    EXPECT_EQ(kx::AllocateWithRetry(12, refusing.Face()), nullptr);
     EXPECT_EQ(handlerCalls, c.handlerCalls);
-    EXPECT_EQ(refusing.requests.size(), c.requests);
+    EXPECT_EQ(refusing.Requests().size(), c.requests);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
+#include "host.h"
 
 namespace {
 
@@ -182,25 +182,26 @@ TEST(GetClassInfo, WritesOneRecordPerClassAndInterfaceThenTheTerminator) {
   PutRecord(expected, kClassB, 0x02000040, kIid3, 0x0B000003);
   PutRecord(expected, kClassC, 0x03000040, kFactory, 1);
   // The terminator: zero IDs; the versions are left as the allocator gave them.
-  const uint32_t kFresh = 0x01010101u * fake::kFreshByte;
+  const uint32_t kFresh = 0x01010101u * kxhost::AllocatorService::kFreshByte;
   PutRecord(expected, KxGuid{}, kFresh, KxGuid{}, kFresh);
 
-  fake::Allocator allocator;
+  kxhost::Host host;
+  kxhost::AllocatorService& allocator = host.Allocator();
   ClassInfoRecord* list = nullptr;
-  ASSERT_EQ(kx::GetClassInfo(kTable, allocator.host(), &list), 0);
-  EXPECT_EQ(allocator.requests, std::vector<uint32_t>{8 * 40});
+  ASSERT_EQ(kx::GetClassInfo(kTable, allocator.Face(), &list), 0);
+  EXPECT_EQ(allocator.Requests(), std::vector<uint32_t>{8 * 40});
   ASSERT_NE(list, nullptr);
   std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(list),
                              reinterpret_cast<uint8_t*>(list) + 8 * 40);
   EXPECT_EQ(bytes, expected);
-  EXPECT_EQ(allocator.frees, 0);  // the list is the host's now
+  EXPECT_EQ(allocator.Frees(), 0);  // the list is the host's now
 }
 
 TEST(GetClassInfo, EmptyTableGivesTheTerminatorAlone) {
-  fake::Allocator allocator;
+  kxhost::Host host;
   ClassInfoRecord* list = nullptr;
-  ASSERT_EQ(kx::GetClassInfo(kx::ClassTable{nullptr, 0}, allocator.host(), &list), 0);
-  EXPECT_EQ(allocator.requests, std::vector<uint32_t>{40});
+  ASSERT_EQ(kx::GetClassInfo(kx::ClassTable{nullptr, 0}, host.Allocator().Face(), &list), 0);
+  EXPECT_EQ(host.Allocator().Requests(), std::vector<uint32_t>{40});
   EXPECT_EQ(list->classId, KxGuid{});
   EXPECT_EQ(list->interfaceId, KxGuid{});
 }
@@ -212,13 +213,13 @@ TEST(GetClassInfo, OutOfMemoryAsksOnceAndStoresNull) {
   // Even with a new-handler installed: the list is not worth waiting for.
   std::new_handler previous = std::set_new_handler(CountingHandler);
   handlerCalls = 0;
-  fake::Allocator allocator;
-  allocator.refuseAll = true;
+  kxhost::Host host;
+  host.Allocator().FailAllocations(-1);
   ClassInfoRecord sentinel;
   ClassInfoRecord* list = &sentinel;
-  EXPECT_EQ(kx::GetClassInfo(kTable, allocator.host(), &list), kx::kErrOutOfMemory);
+  EXPECT_EQ(kx::GetClassInfo(kTable, host.Allocator().Face(), &list), kx::kErrOutOfMemory);
   EXPECT_EQ(list, nullptr);
-  EXPECT_EQ(allocator.requests.size(), 1u);
+  EXPECT_EQ(host.Allocator().Requests().size(), 1u);
   EXPECT_EQ(handlerCalls, 0);
   std::set_new_handler(previous);
 }

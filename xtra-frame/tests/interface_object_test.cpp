@@ -1,4 +1,4 @@
-// Interface objects against a fake host: layout, owner references, the live-object count
+// Interface objects on the host library: layout, owner references, the live-object count
 // and allocation with the new-handler's retries.
 #include "interface_object.h"
 
@@ -6,7 +6,9 @@
 
 #include <new>
 
-#include "fake_host.h"
+#include "class_table.h"
+#include "host.h"
+#include "host_tables.h"
 
 namespace {
 
@@ -17,44 +19,43 @@ struct TestOps {
   int32_t(KX_CALL* Answer)(InterfaceObject* self);
 };
 int32_t KX_CALL Answer(InterfaceObject* self) {
-  return kx::OwnerOf<fake::Instance>(self) ? 42 : 0;
+  return kx::OwnerOf<InstanceHeader>(self) ? 42 : 0;
 }
 const TestOps kTestOps = {kx::InterfaceQuery, kx::InterfaceAddRef, kx::InterfaceRelease, Answer};
 
+const TestOps& Table(InterfaceObject* object) { return *static_cast<const TestOps*>(object->ops); }
+uint32_t AddRef(InterfaceObject* object) { return Table(object).addRef(object); }
+uint32_t Release(InterfaceObject* object) { return Table(object).release(object); }
+
 struct InterfaceObjectTest : ::testing::Test {
-  fake::Host host;
-  fake::Instance instance{32, host.services, host.allocator};
+  kxhost::Host host;
+  kxhost::AllocatorService& allocator = host.Allocator();
+  kxhost::InstanceRecord& instance = *host.Instances().MakeBare(32);
   int32_t liveBefore = kx::LiveObjectCount();
 
   InterfaceObject* Make() {
     void* out = nullptr;
-    EXPECT_EQ(kx::Factory<&kTestOps>(instance.get(), &out), 0);
+    EXPECT_EQ(kx::Factory<&kTestOps>(instance.memory, &out), 0);
     return static_cast<InterfaceObject*>(out);
-  }
-  uint32_t AddRef(InterfaceObject* object) {
-    return fake::CallSlot<uint32_t(KX_CALL*)(void*)>(object, 1);
-  }
-  uint32_t Release(InterfaceObject* object) {
-    return fake::CallSlot<uint32_t(KX_CALL*)(void*)>(object, 2);
   }
 };
 
 TEST_F(InterfaceObjectTest, FactoryLaysOutTheObjectAndHoldsTwoOwnerReferences) {
   InterfaceObject* object = Make();
   ASSERT_NE(object, nullptr);
-  EXPECT_EQ(host.allocator.requests, std::vector<uint32_t>{sizeof(InterfaceObject)});
+  EXPECT_EQ(allocator.Requests(), std::vector<uint32_t>{sizeof(InterfaceObject)});
   void** words = reinterpret_cast<void**>(object);
   EXPECT_EQ(words[0], &kTestOps);
-  EXPECT_EQ(words[1], instance.get());
+  EXPECT_EQ(words[1], instance.memory);
   EXPECT_EQ(*reinterpret_cast<int32_t*>(&words[2]), 1);
   EXPECT_EQ(instance.references, 1 + 2);
   EXPECT_EQ(kx::LiveObjectCount(), liveBefore + 1);
-  EXPECT_EQ((fake::CallSlot<int32_t(KX_CALL*)(void*)>(object, 3)), 42);  // the class's own entry
+  EXPECT_EQ(Table(object).Answer(object), 42);  // the class's own entry
 
   EXPECT_EQ(Release(object), 0u);
   EXPECT_EQ(instance.references, 1);
-  EXPECT_EQ(host.allocator.frees, 1);
-  EXPECT_TRUE(host.allocator.live.empty());
+  EXPECT_EQ(allocator.Frees(), 1);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
   EXPECT_EQ(kx::LiveObjectCount(), liveBefore);
 }
 
@@ -69,28 +70,75 @@ TEST_F(InterfaceObjectTest, OwnerHoldsCountPlusOneReferencesUntilTheFinalRelease
     EXPECT_EQ(s.step > 0 ? AddRef(object) : Release(object), s.returned);
     if (s.returned > 0) {
       EXPECT_EQ(instance.references, 1 + static_cast<int32_t>(s.returned) + 1);
-      EXPECT_EQ(host.allocator.frees, 0);
+      EXPECT_EQ(allocator.Frees(), 0);
     }
   }
   EXPECT_EQ(instance.references, 1);
-  EXPECT_EQ(host.allocator.frees, 1);
+  EXPECT_EQ(allocator.Frees(), 1);
   EXPECT_EQ(kx::LiveObjectCount(), liveBefore);
+  EXPECT_EQ(host.Counts().faults, 0);
+}
+
+// A class of a loaded module whose instance is the owner, so that the owner's query is
+// the host's: the interfaces the class lists, through DllGetInterface.
+constexpr KxGuid kOwnerClass = {0x4F574E52, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr KxGuid kListed = {0x4C495354, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr KxGuid kUnlisted = {0x554E4C53, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+const kx::InterfaceRow kOwnerInterfaces[] = {
+    {kListed, kx::kInterfaceVersion, kx::Factory<&kTestOps>}};
+const kx::ClassRow kOwnerRows[] = {{kOwnerClass, kx::kClassVersion, sizeof(InstanceHeader),
+                                    kx::CreateNothing, kx::DestroyNothing, kOwnerInterfaces, 1}};
+const kx::ClassTable kOwnerTable = {kOwnerRows, 1};
+KxResult KX_CALL OwnerClassInfo(HostAllocator* allocator, ClassInfoRecord** out) {
+  return kx::GetClassInfo(kOwnerTable, allocator, out);
+}
+KxResult KX_CALL OwnerClassForm(const KxGuid* id, uint32_t* size, CreateRoutine* create,
+                                DestroyRoutine* destroy) {
+  return kx::GetClassForm(kOwnerTable, id, size, create, destroy);
+}
+KxResult KX_CALL OwnerInterface(void* instance, const KxGuid* id, const KxGuid* iid, void** out) {
+  return kx::GetInterface(kOwnerTable, instance, id, iid, out);
 }
 
 TEST_F(InterfaceObjectTest, QueryIsTheOwnersOwnAnswerUnchanged) {
-  InterfaceObject* object = Make();
-  const KxGuid iid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
-  void* out = nullptr;
-  for (KxResult answer : {0, 0x12345, static_cast<int32_t>(0x80004002)}) {
-    instance.queryResult = answer;
-    EXPECT_EQ((fake::CallSlot<KxResult(KX_CALL*)(void*, const KxGuid*, void**)>(object, 0, &iid,
-                                                                               &out)),
-              answer);
-    EXPECT_EQ(instance.askedIid, &iid);
-    EXPECT_EQ(instance.askedOut, &out);
+  ModuleExports module{};
+  module.getClassInfo = OwnerClassInfo;
+  module.getClassForm = OwnerClassForm;
+  module.getInterface = OwnerInterface;
+  std::string error;
+  ASSERT_EQ(host.Modules().Add("owner", module, nullptr, &error), 0) << error;
+  void* face = nullptr;
+  kxhost::InstanceRecord* owner = nullptr;
+  ASSERT_EQ(host.Instances().Create(kOwnerClass, kListed, true, &face, &owner, &error), 0);
+  auto* object = static_cast<InterfaceObject*>(face);
+
+  const struct {
+    const KxGuid* iid;
+    bool refuseMemory;
+    KxResult answer;
+  } cases[] = {
+      {&kListed, false, 0},
+      {&kUnlisted, false, kxhost::kHostNoInterface},
+      {&kListed, true, kx::kErrOutOfMemory},  // the listed interface's factory fails
+  };
+  for (const auto& c : cases) {
+    allocator.FailAllocations(c.refuseMemory ? 1 : 0);
+    void* out = &error;
+    EXPECT_EQ(Table(object).query(object, c.iid, &out), c.answer);
+    if (c.answer != 0) {
+      EXPECT_EQ(out, nullptr);
+      continue;
+    }
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out, object);  // a new object of the owner's
+    EXPECT_EQ(owner->references, 1 + 2 + 2);
+    Release(static_cast<InterfaceObject*>(out));
   }
-  EXPECT_EQ(instance.references, 1 + 2);  // the owner's query takes its own references
+  EXPECT_EQ(owner->references, 1 + 2);  // the owner's query takes its own references
   Release(object);
+  host.Instances().Release(owner);
+  EXPECT_EQ(host.Counts().instances, 1);  // the bare instance of the fixture alone
+  EXPECT_EQ(host.Counts().faults, 0);
 }
 
 TEST_F(InterfaceObjectTest, UnloadIsRefusedWhileAnyObjectLivesAndOnlyThen) {
@@ -110,18 +158,18 @@ TEST_F(InterfaceObjectTest, UnloadIsRefusedWhileAnyObjectLivesAndOnlyThen) {
 }
 
 // A new-handler that makes room: the host's allocator succeeds again.
-fake::Allocator* roomMaker = nullptr;
+kxhost::AllocatorService* roomMaker = nullptr;
 int handlerCalls = 0;
 void MakeRoom() {
   ++handlerCalls;
-  roomMaker->refuse = 0;
+  roomMaker->FailAllocations(0);
 }
 
 TEST_F(InterfaceObjectTest, FactoryFailureWritesNullAndChangesNoCount) {
   std::new_handler previous = std::set_new_handler(nullptr);
-  host.allocator.refuseAll = true;
+  allocator.FailAllocations(-1);
   void* out = &host;
-  EXPECT_EQ(kx::Factory<&kTestOps>(instance.get(), &out), kx::kErrOutOfMemory);
+  EXPECT_EQ(kx::Factory<&kTestOps>(instance.memory, &out), kx::kErrOutOfMemory);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(instance.references, 1);
   EXPECT_EQ(kx::LiveObjectCount(), liveBefore);
@@ -129,8 +177,8 @@ TEST_F(InterfaceObjectTest, FactoryFailureWritesNullAndChangesNoCount) {
 }
 
 TEST_F(InterfaceObjectTest, FactoryRetriesThroughTheNewHandler) {
-  host.allocator.refuse = 1;
-  roomMaker = &host.allocator;
+  allocator.FailAllocations(-1);
+  roomMaker = &allocator;
   handlerCalls = 0;
   std::new_handler previous = std::set_new_handler(MakeRoom);
   InterfaceObject* object = Make();

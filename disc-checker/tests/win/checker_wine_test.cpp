@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ansi_text.h"
 #include "dialog_metrics.h"
 #include "disc_folder.h"
 #include "install_probe_win.h"
@@ -82,7 +86,10 @@ class CheckerAgainstLauncher : public ::testing::Test {
   void TearDown() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRegRoot); }
 
   // Runs both on the disc folder; `state` is the one the registry gives the launcher.
-  void Compare(InstallState state) {
+  // `seen` receives what the launcher showed, for the table the test prints.
+  void Compare(InstallState state, std::string* seen = nullptr) {
+    std::string ignored;
+    std::string& shown = seen ? *seen : ignored;
     FileSystemDisc folder(disc.path());
     CheckOptions options;
     options.launcherDirectory = disc.path() + "\\";
@@ -104,7 +111,9 @@ class CheckerAgainstLauncher : public ::testing::Test {
     if (!report.loaded) {
       HWND box = launcher.WaitForMessageBox();
       ASSERT_NE(box, nullptr) << "the checker predicts " << report.message;
-      EXPECT_EQ(Acknowledge(box).text, report.message);
+      const std::string text = Acknowledge(box).text;
+      shown = "error \"" + ShowAnsi(text) + "\"";
+      EXPECT_EQ(text, report.message);
       EXPECT_EQ(launcher.WaitExit(), 1);
       return;
     }
@@ -113,10 +122,17 @@ class CheckerAgainstLauncher : public ::testing::Test {
     if (!d.pictureLoads) {
       HWND box = launcher.WaitForMessageBox();
       ASSERT_NE(box, nullptr);
-      EXPECT_EQ(Acknowledge(box).text, d.pictureMessage);
+      const std::string text = Acknowledge(box).text;
+      shown = "warning \"" + ShowAnsi(text) + "\", then ";
+      EXPECT_EQ(text, d.pictureMessage);
     }
     HWND dialog = launcher.WaitForDialog();
     ASSERT_NE(dialog, nullptr);
+    {
+      RECT inside;
+      GetClientRect(dialog, &inside);
+      shown += "dialog " + std::to_string(inside.right) + "x" + std::to_string(inside.bottom);
+    }
     // The buttons are placed at the first erase of a dialog with a picture.
     const ActionPrediction& action = d.actions[int(state)];
     HWND actionButton = GetDlgItem(dialog, IDOK), quitButton = GetDlgItem(dialog, IDCANCEL);
@@ -183,6 +199,197 @@ TEST_F(CheckerAgainstLauncher, SameRecordAsTheLauncher) {
     Write("Setup.exe", "MZ");
     if (c.pictureWidth) Write("Autorun.bmp", Bitmap(c.pictureWidth, c.pictureHeight));
     Compare(InstallState::NotInstalled);
+  }
+}
+
+// A picture file as the disc may hold it: WithField sets a little-endian header field.
+std::string WithField(std::string bmp, int offset, int size, std::uint32_t value) {
+  for (int i = 0; i < size; ++i) bmp[offset + i] = char(value >> (8 * i));
+  return bmp;
+}
+
+// A bottom-up BMP of `bits` a pixel with a palette of `colours` grey entries where it has one,
+// and pixels that vary; `compression` and `pixels` replace the plain ones.
+std::string Picture(int w, int h, int bits, std::uint32_t compression = 0,
+                    std::optional<std::string> pixels = std::nullopt) {
+  const int colours = bits <= 8 ? 1 << bits : 0;
+  const std::uint32_t stride = ((std::uint32_t(w) * bits + 31) / 32) * 4;
+  std::string data = pixels ? *pixels : std::string(stride * std::uint32_t(h < 0 ? -h : h), '\0');
+  if (!pixels)
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7);
+  std::string b(54 + 4 * colours, '\0');
+  for (int c = 0; c < colours; ++c)
+    for (int k = 0; k < 3; ++k) b[54 + 4 * c + k] = char(c * 255 / (colours - 1) / (k + 1));
+  b[0] = 'B';
+  b[1] = 'M';
+  b = WithField(b, 2, 4, std::uint32_t(b.size() + data.size()));
+  b = WithField(b, 10, 4, std::uint32_t(b.size()));
+  b = WithField(b, 14, 4, 40);
+  b = WithField(b, 18, 4, std::uint32_t(w));
+  b = WithField(b, 22, 4, std::uint32_t(h));
+  b = WithField(b, 26, 2, 1);
+  b = WithField(b, 28, 2, std::uint32_t(bits));
+  b = WithField(b, 30, 4, compression);
+  b = WithField(b, 34, 4, std::uint32_t(data.size()));
+  return b + data;
+}
+
+// The broken and unusual pictures and folders, each through the checker and the launcher;
+// each case also names the finding the checker must give, and prints a row of the table
+// "case | what the launcher showed | what the checker said".
+TEST_F(CheckerAgainstLauncher, SamePictureAndFolderOutcomeAsTheLauncher) {
+  const std::string good = Bitmap(320, 240);
+  std::string rle8;
+  for (int y = 0; y < 240; ++y) rle8 += std::string("\xFF\x05\x41\x09\x00\x00", 6);
+  rle8 += std::string("\x00\x01", 2);
+  std::string rle4;
+  for (int y = 0; y < 240; ++y) rle4 += std::string("\xFF\x12\x41\x34\x00\x00", 6);
+  rle4 += std::string("\x00\x01", 2);
+  const struct {
+    const char* name;
+    std::optional<std::string> picture;  // nothing: Autorun.bmp is a folder
+    const char* finding;                 // the checker's finding about it, "" none
+    std::string inf = {};                // replaces the usual autorun.inf
+    bool infFolder = false;              // autorun.inf is a folder
+  } cases[] = {
+      {"1 bit a pixel", Picture(320, 240, 1), ""},
+      {"4 bits a pixel", Picture(320, 240, 4), ""},
+      {"8 bits a pixel", Picture(320, 240, 8), ""},
+      {"16 bits a pixel", Picture(320, 240, 16), ""},
+      {"24 bits a pixel", good, ""},
+      {"32 bits a pixel", Picture(320, 240, 32), ""},
+      {"RLE8", Picture(320, 240, 8, 1, rle8), ""},
+      {"RLE4", Picture(320, 240, 4, 2, rle4), ""},
+      {"top-down", Picture(320, -240, 24), ""},
+      {"header alone, 24-bit", good.substr(0, 54), "bitmap-broken"},
+      {"header alone, 8-bit", Picture(320, 240, 8).substr(0, 54 + 1024), "bitmap-broken"},
+      {"header alone, top-down 32-bit", Picture(320, -240, 32).substr(0, 54), "bitmap-broken"},
+      {"half of the pixels, 24-bit", good.substr(0, 54 + (good.size() - 54) / 2), "bitmap-broken"},
+      {"headers cut at 30 bytes", good.substr(0, 30), "bitmap-broken"},
+      {"7 bits a pixel", WithField(good, 28, 2, 7), "bitmap-broken"},
+      {"RLE8 on 24 bits", WithField(good, 30, 4, 1), "bitmap-broken"},
+      {"width 0", WithField(good, 18, 4, 0), "bitmap-empty"},
+      {"4000 x 3000, no pixels", WithField(Picture(4000, 1, 24).substr(0, 54), 22, 4, 3000),
+       "bitmap-broken"},
+      {"65536 x 240", WithField(good, 18, 4, 65536), "bitmap-unloadable"},
+      {"width 2^31-1", WithField(good, 18, 4, 0x7FFFFFFF), "bitmap-unloadable"},
+      {"magic \"bm\"", "bm" + good.substr(2), "bitmap-unloadable"},
+      {"header size 64", WithField(good, 14, 4, 64), "bitmap-unloadable"},
+      {"an empty file", std::string(), "bitmap-unloadable"},
+      {"a folder", std::nullopt, "bitmap-unloadable"},
+      {"bitmap=NUL", good, "device-name",
+       Inf({"program=Title.exe", "regkey=" + Installed("nul"), "bitmap=NUL",
+            "mutex=KX_CHECKER_nul"})},
+      {"autorun.inf empty", good, "launcher-message", std::string()},
+      {"autorun.inf a folder", good, "no-autorun-inf", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveTree(disc.path());
+    CreateDirectoryA(disc.path().c_str(), nullptr);
+    const std::string name = c.name;
+    if (c.infFolder) {
+      ASSERT_TRUE(CreateDirectoryA((disc / "autorun.inf").c_str(), nullptr));
+    } else {
+      Write("autorun.inf", c.inf.empty() && name != "autorun.inf empty"
+                               ? Inf({"program=Title.exe", "regkey=" + Installed("picture"),
+                                      "mutex=KX_CHECKER_picture"})
+                               : c.inf);
+    }
+    Write("Setup.exe", "MZ");
+    if (c.picture) Write("Autorun.bmp", *c.picture);
+    else ASSERT_TRUE(CreateDirectoryA((disc / "Autorun.bmp").c_str(), nullptr));
+
+    FileSystemDisc folder(disc.path());
+    CheckOptions options;
+    options.launcherDirectory = disc.path() + "\\";
+    const DiscReport report = CheckDisc(folder, options);
+    std::string said;
+    for (const Finding& f : report.findings)
+      if (f.code.rfind("bitmap-", 0) == 0 || f.code == "device-name" || f.code == "device-file" ||
+          f.code == "no-autorun-inf" || f.code == "launcher-message")
+        said += (said.empty() ? "" : ", ") + f.code;
+    if (*c.finding) {
+      EXPECT_NE(said.find(c.finding), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    std::string shown;
+    Compare(InstallState::NotInstalled, &shown);
+    const DialogPrediction* d = report.dialog ? &*report.dialog : nullptr;
+    const auto atDisc = [&](std::string text) {
+      for (std::size_t at = text.find(disc.path()); at != std::string::npos; at = text.find(disc.path()))
+        text.replace(at, disc.path().size(), "<disc>");
+      return text;
+    };
+    std::string predicted = !d ? "error \"" + ShowAnsi(report.message) + "\""
+                               : (d->pictureLoads ? std::string() : "warning, then ") + "dialog " +
+                                     std::to_string(d->clientWidth) + "x" +
+                                     std::to_string(d->clientHeight);
+    std::printf("checker-table: %s | %s | status %d%s%s, predicts %s\n", c.name,
+                atDisc(shown).c_str(), report.ExitStatus(), said.empty() ? "" : " ", said.c_str(),
+                predicted.c_str());
+    std::fflush(stdout);
+  }
+}
+
+// Pictures whose pixel rows run past the file make Wine's LoadImageA read past its mapping:
+// the launcher dies with an access violation before any window, as the checker predicts.
+// Wine's debugger is told not to show its crash dialog for the time of the test.
+TEST_F(CheckerAgainstLauncher, PictureThatCrashesTheLauncherUnderWine) {
+  // Set back when the test ends, however it ends.
+  struct QuietDebugger {
+    HKEY key = nullptr;
+    DWORD shown = 1;
+    bool hadValue = false;
+    QuietDebugger() {
+      if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineDbg", 0, nullptr, 0,
+                          KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+      DWORD size = sizeof shown;
+      hadValue = RegQueryValueExA(key, "ShowCrashDialog", nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(&shown), &size) == ERROR_SUCCESS;
+      const DWORD hide = 0;
+      RegSetValueExA(key, "ShowCrashDialog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&hide),
+                     sizeof hide);
+    }
+    ~QuietDebugger() {
+      if (!key) return;
+      if (hadValue)
+        RegSetValueExA(key, "ShowCrashDialog", 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&shown), sizeof shown);
+      else
+        RegDeleteValueA(key, "ShowCrashDialog");
+      RegCloseKey(key);
+    }
+  } quiet;
+  ASSERT_NE(quiet.key, nullptr);
+  const struct { const char* name; std::string picture; } cases[] = {
+      {"1-bit header alone", Picture(320, 240, 1).substr(0, 54 + 8)},
+      {"32-bit, a quarter of the pixels", Picture(320, 240, 32).substr(0, 54 + 320 * 60 * 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A folder of its own: Wine's debugger may still hold the last one's launcher a moment.
+    TempFolder crashing;
+    ASSERT_TRUE(WriteBytes(crashing / "autorun.inf",
+                           Inf({"program=Title.exe", "regkey=" + Installed("crash"),
+                                "mutex=KX_CHECKER_crash"})));
+    ASSERT_TRUE(WriteBytes(crashing / "Autorun.bmp", c.picture));
+    FileSystemDisc folder(crashing.path());
+    CheckOptions options;
+    options.launcherDirectory = crashing.path() + "\\";
+    const DiscReport report = CheckDisc(folder, options);
+    ASSERT_TRUE(report.dialog);
+    EXPECT_TRUE(report.dialog->pictureCrashes);
+    EXPECT_EQ(report.ExitStatus(), 2);
+    ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (crashing / "Autorun.exe").c_str(), FALSE));
+    LauncherProcess launcher(crashing / "Autorun.exe", elsewhere.path());
+    ASSERT_TRUE(launcher.started());
+    EXPECT_EQ(std::uint32_t(launcher.WaitExit(30000)), std::uint32_t(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_FALSE(launcher.sawVisibleWindow());
+    std::printf("checker-table: %s | crashes (exit 0x%08lX) | status %d bitmap-crashes\n", c.name,
+                static_cast<unsigned long>(EXCEPTION_ACCESS_VIOLATION), report.ExitStatus());
   }
 }
 

@@ -156,11 +156,11 @@ TEST_P(AllocationFaults, EachAllocationInTurnGivesTheCodeAndLeavesTheCountsAsThe
     c.setup(bench);
     if (HasFatalFailure()) return;
     const Snapshot before = Take(bench, c.module);
-    const int requestsBefore = bench.host.AllocationRequests();
-    bench.host.FailAllocationAt(k);
+    const int requestsBefore = static_cast<int>(bench.host.Allocator().Requests().size());
+    bench.host.Allocator().FailAllocationAt(k);
     const Outcome outcome = c.operation(bench);
-    const int requests = bench.host.AllocationRequests() - requestsBefore;
-    bench.host.FailAllocationAt(0);
+    const int requests = static_cast<int>(bench.host.Allocator().Requests().size()) - requestsBefore;
+    bench.host.Allocator().FailAllocationAt(0);
     ASSERT_TRUE(outcome.made) << outcome.error;
 
     if (requests < k) {  // the failure was never reached: the operation succeeded whole

@@ -7,6 +7,8 @@
 #   moving.avi           MPEG-1 in AVI, 320x240, 25 frame/s, 4 s of colour waves that move
 #                        every frame; AVI so that a seek lands on the very frame asked for
 #   ref_<W>x<H>_<n>.bmp  frame n of moving.avi decoded by ffmpeg, scaled bilinearly to WxH
+#   bars30.mpg, bars25av.mpg, bars15.avi  clips whose every frame shows its own number as a
+#                        bar code (video-xtra/engine/tests/make_bar_code_clips.sh)
 set -eu
 dir=${1:?output directory}
 mkdir -p "$dir"
@@ -21,4 +23,5 @@ for size in 320x240 80x60; do
   ff -i "$dir/moving.avi" -vf "select=between(n\,44\,56),scale=${size/x/:}:flags=bilinear" \
      -fps_mode passthrough -start_number 44 -pix_fmt bgr24 "$dir/ref_${size}_%d.bmp"
 done
+"$(dirname "$0")/../../../video-xtra/engine/tests/make_bar_code_clips.sh" "$dir"
 touch "$dir/stamp"

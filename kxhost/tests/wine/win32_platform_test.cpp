@@ -12,8 +12,8 @@ namespace {
 TEST(Win32Stage, DescribeGivesATopLevelWindowOfThisProcess) {
   Win32Platform platform;
   Host host;
-  host.SetStageSource([&] { return platform.StageHandle(); });
-  HostServices* services = host.Services();
+  host.Stage().SetSource([&] { return platform.StageHandle(); });
+  HostServices* services = host.Services().Face();
   void* p = nullptr;
   ASSERT_EQ(services->ops->query(services, &kIidPlayerServices, &p), 0);
   auto* player = static_cast<PlayerServices*>(p);
@@ -24,7 +24,7 @@ TEST(Win32Stage, DescribeGivesATopLevelWindowOfThisProcess) {
   StageWindowDescription description = {};
   ASSERT_EQ(stage->ops->describe(stage, &description), 0);
 
-  EXPECT_EQ(description.kind, 1);
+  EXPECT_EQ(description.kind, kStageIsWindowHandle);
   HWND window = static_cast<HWND>(description.handle);
   ASSERT_TRUE(IsWindow(window));
   EXPECT_EQ(GetAncestor(window, GA_ROOT), window);

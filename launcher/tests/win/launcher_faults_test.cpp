@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -96,7 +97,8 @@ void Replace(std::string& s, const std::string& from, const std::string& to) {
 // Follows a launcher to its end and tells what it showed: each message box (read, then
 // acknowledged), the dialog (measured, then quit with Escape), and the exit status. The
 // disc's folder reads as <disc> so that rows do not depend on where the test ran.
-std::string Follow(const Launcher& launcher, const std::string& discPath) {
+std::string Follow(const Launcher& launcher, const std::string& discPath,
+                   DWORD firstWindowMs = 10000) {
   std::string seen;
   auto add = [&](const std::string& what) { seen = seen.empty() ? what : Then(seen, what); };
   for (int shown = 0; shown < 4; ++shown) {
@@ -108,7 +110,7 @@ std::string Follow(const Launcher& launcher, const std::string& discPath) {
         else if (IsLauncherDialog(w)) dialog = w;
       }
       return box || dialog || !launcher.running();
-    }, 10000);
+    }, shown ? 10000 : firstWindowMs);
     if (box) {
       std::string text = MessageText(box);
       Replace(text, discPath, "<disc>");
@@ -162,8 +164,8 @@ class LauncherFaults : public ::testing::Test {
     EXPECT_TRUE(launcher->started());
     return launcher;
   }
-  std::string Follow(const Launcher& launcher) const {
-    return test::Follow(launcher, disc.path());
+  std::string Follow(const Launcher& launcher, DWORD firstWindowMs = 10000) const {
+    return test::Follow(launcher, disc.path(), firstWindowMs);
   }
 
   TempFolder disc;
@@ -353,6 +355,53 @@ TEST_F(LauncherFaults, SettingsFileThatCannotBeReadEndsWithTheError) {
     EXPECT_EQ(observed, c.expected);
     held.reset();
     if (c.directory) RemoveDirectoryA((disc / "autorun.inf").c_str());
+  }
+}
+
+// Settings files at and past the size the launcher reads (kSettingsFileLimit): up to it the
+// launcher reads them, past it they count as unreadable; never the end of the process for
+// want of memory (a file of 550 MB once ended the launcher in its abort handler).
+TEST_F(LauncherFaults, SettingsFileLargerThanTheLauncherReads) {
+  const std::string cannotRead = Then(Error("Autorun.inf " + std::string(kNotFound)), Exit(1));
+  const struct {
+    const char* name;
+    unsigned long long bytes;
+    bool sparse;  // a hole of NULs after the keys (only its size matters), else text throughout
+    std::string expected;
+  } cases[] = {
+      {"the limit exactly", kSettingsFileLimit, true, Then(DialogOf(320, 240, "Installer"), Exit(0))},
+      {"one byte past the limit", kSettingsFileLimit + 1ull, true, cannotRead},
+      {"550 MB of text", 550ull << 20, false, cannotRead},
+      {"3 GB", 3ull << 30, true, cannotRead},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeDisc();
+    {
+      win::UniqueHandle file(CreateFileA((disc / "autorun.inf").c_str(), GENERIC_WRITE, 0, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(file);
+      if (c.sparse) {
+        LARGE_INTEGER end;
+        end.QuadPart = LONGLONG(c.bytes);
+        ASSERT_TRUE(SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(file.get()));
+      } else {
+        // Comment lines: nothing in them is a key.
+        ASSERT_NE(SetFilePointer(file.get(), 0, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+        std::string chunk;
+        while (chunk.size() < (4u << 20)) chunk += "; x x x x x x x x x x x x x x x x x x x x\r\n";
+        for (unsigned long long done = 0; done < c.bytes; done += chunk.size()) {
+          DWORD written = 0;
+          ASSERT_TRUE(WriteFile(file.get(), chunk.data(), DWORD(chunk.size()), &written, nullptr));
+        }
+      }
+    }
+    auto launcher = Start();
+    const std::string observed = Follow(*launcher);
+    Row(std::string("autorun.inf: ") + c.name, c.expected, observed);
+    EXPECT_EQ(observed, c.expected);
+    ASSERT_TRUE(DeleteFileA((disc / "autorun.inf").c_str()));
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dialog_logic.h"
+#include "dialog_logic.h"
 #include "launcher_harness.h"
 #include "resource.h"
 #include "test_folder.h"
@@ -283,8 +283,29 @@ TEST_F(LauncherDisc, RegistryStatesGiveTheActionLabel) {
       {"path of 300 bytes, default value", true, {{"path", tooLong}, {"", installed.path()}}, REG_SZ,
        "Lancer"},
       {"path of 300 bytes alone", true, {{"path", tooLong}}, REG_SZ, "Installer"},
+      // 255 characters and the NUL fill the 256-byte buffer; one more does not fit.
+      {"path of 255 characters", true, {{"path", std::string(255, 'x')}}, REG_SZ, "R\xE9installer"},
+      {"path of 256 characters, default value", true,
+       {{"path", std::string(256, 'x')}, {"", installed.path()}}, REG_SZ, "Lancer"},
       {"binary data", true, {{"path", installed.path()}}, REG_BINARY, "Lancer"},
+      // Expanded with the launcher's environment, which it has from this test.
+      {"REG_EXPAND_SZ path", true, {{"path", "%KX_TEST_INSTALLED%"}}, REG_EXPAND_SZ, "Lancer"},
+      {"REG_EXPAND_SZ default value", true, {{"", "%KX_TEST_INSTALLED%\\"}}, REG_EXPAND_SZ,
+       "Lancer"},
+      {"REG_EXPAND_SZ of an unset variable", true, {{"path", "%KX_TEST_UNSET%"}}, REG_EXPAND_SZ,
+       "R\xE9installer"},
+      {"REG_SZ is not expanded", true, {{"path", "%KX_TEST_INSTALLED%"}}, REG_SZ, "R\xE9installer"},
+      // The program is one exact file: no wildcards, no folder.
+      {"program with a wildcard", true, {{"path", installed.path()}}, REG_SZ, "R\xE9installer",
+       {"program=T*.exe"}},
+      {"program with a question mark", true, {{"path", installed.path()}}, REG_SZ,
+       "R\xE9installer", {"program=Titl?.exe"}},
+      {"program that is a folder", true, {{"path", installed.path()}}, REG_SZ, "R\xE9installer",
+       {"program=Folder.exe"}},
   };
+  ASSERT_TRUE(CreateDirectoryA((installed / "Folder.exe").c_str(), nullptr));
+  ASSERT_TRUE(SetEnvironmentVariableA("KX_TEST_INSTALLED", installed.path().c_str()));
+  SetEnvironmentVariableA("KX_TEST_UNSET", nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, RegKey().c_str());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "launcher_texts.h"
 #include "resource.h"
 #include "test_paths.h"
 
@@ -43,6 +44,16 @@ TEST_F(AutorunResources, StringsComeOutAsWindows1252Bytes) {
     char buffer[256] = {};
     const int n = LoadStringA(module_, c.id, buffer, sizeof buffer);
     EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), c.bytes) << "string " << c.id;
+  }
+}
+
+// The string table and the C++ table that the disc checker uses come from the same rows;
+// the resource compiler and the C++ compiler must read each row's escapes alike.
+TEST_F(AutorunResources, StringTableMatchesTheLauncherTextsTable) {
+  for (const kx::LauncherText& t : kx::kLauncherTexts) {
+    char buffer[256] = {};
+    const int n = LoadStringA(module_, t.id, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), t.text) << "string " << t.id;
   }
 }
 

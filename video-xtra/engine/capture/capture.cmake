@@ -12,7 +12,7 @@ set(KX_CAPTURE_CORE_SOURCES
   ${KX_CAPTURE_DIR}/source_image.cpp
   ${KX_CAPTURE_DIR}/result_block.cpp)
 
-add_library(kx_capture_core STATIC ${KX_CAPTURE_CORE_SOURCES})
+kx_add_core_library(kx_capture_core STATIC ${KX_CAPTURE_CORE_SOURCES})
 kx_build_for_speed(${KX_CAPTURE_SCALER_SOURCES})
 target_include_directories(kx_capture_core PUBLIC ${KX_CAPTURE_DIR})
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|i[3-6]86)$")

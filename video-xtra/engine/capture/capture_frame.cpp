@@ -1,5 +1,6 @@
-// VideoPlayer::CaptureFrame: a still of the frame at the player's position, taken from a
-// second, private graph on the same file so that the player's own graph is never touched.
+// VideoPlayer::CaptureFrame: a still of the frame on the stage. The player's own basic renderer
+// gives exactly that frame while the graph is paused; a second, private graph on the same file,
+// set to the player's position, serves where it cannot (a stopped graph, another renderer).
 #include <windows.h>
 #include <dshow.h>
 
@@ -69,6 +70,42 @@ struct SourceFrame {
   bool valid = false;
 };
 
+// The current image of a graph's renderer, as SourceFrame. A renderer that will not tell the
+// size (Wine) gets room for the native size.
+SourceFrame TakeImage(IBasicVideo* video, bool rendered) {
+  SourceFrame frame;
+  if (!video) return frame;
+  long size = 0;
+  const HRESULT asked = video->GetCurrentImage(&size, nullptr);
+  if (asked == E_POINTER && size <= 0) {
+    // Refused instead of answered with the size: make room for the native size. Only for a
+    // rendered graph: an unconnected renderer may never answer the size reads.
+    if (!rendered) return frame;
+    long width = 0, height = 0;
+    if (FAILED(video->get_VideoWidth(&width)) || FAILED(video->get_VideoHeight(&height)) ||
+        width <= 0 || height <= 0)
+      return frame;
+    const int64_t room = int64_t{4} * width * height + kImageOverhead;
+    if (room > 0x7FFFFFFF) return frame;
+    size = static_cast<long>(room);
+  }
+  if (size <= 0) return frame;
+  frame.block = FixedBlock(static_cast<SIZE_T>(size));
+  if (!frame.block) return frame;
+  long filled = size;
+  if (video->GetCurrentImage(&filled, reinterpret_cast<long*>(frame.block.data())) != S_OK)
+    return frame;
+  // Trust no more than the block: a smaller size that comes back narrows it.
+  frame.reported = static_cast<size_t>(filled > 0 && filled < size ? filled : size);
+  frame.valid = capture::ReadSourceImage(frame.block.data(), frame.reported, &frame.image);
+  return frame;
+}
+
+// A renderer just paused from running may hold no frame for a moment (it let the last one go
+// and waits for the next, which it then shows): asked again, within a bound.
+constexpr int kImageTries = 25;
+constexpr DWORD kImageRetryMs = 10;
+
 // The second graph. Released in this order (video, graph builder, position), after the controls
 // this graph alone needs.
 class CaptureGraph {
@@ -112,34 +149,7 @@ public:
   }
 
 private:
-  SourceFrame TakeImage() {
-    SourceFrame frame;
-    if (!video_) return frame;
-    long size = 0;
-    const HRESULT asked = video_->GetCurrentImage(&size, nullptr);
-    if (asked == E_POINTER && size <= 0) {
-      // Refused instead of answered with the size: make room for the native size. Only
-      // for a rendered graph: an unconnected renderer may never answer the size reads.
-      if (!rendered_) return frame;
-      long width = 0, height = 0;
-      if (FAILED(video_->get_VideoWidth(&width)) || FAILED(video_->get_VideoHeight(&height)) ||
-          width <= 0 || height <= 0)
-        return frame;
-      const int64_t room = int64_t{4} * width * height + kImageOverhead;
-      if (room > 0x7FFFFFFF) return frame;
-      size = static_cast<long>(room);
-    }
-    if (size <= 0) return frame;
-    frame.block = FixedBlock(static_cast<SIZE_T>(size));
-    if (!frame.block) return frame;
-    long filled = size;
-    if (video_->GetCurrentImage(&filled, reinterpret_cast<long*>(frame.block.data())) != S_OK)
-      return frame;
-    // Trust no more than the block: a smaller size that comes back narrows it.
-    frame.reported = static_cast<size_t>(filled > 0 && filled < size ? filled : size);
-    frame.valid = capture::ReadSourceImage(frame.block.data(), frame.reported, &frame.image);
-    return frame;
-  }
+  SourceFrame TakeImage() { return kx::engine::TakeImage(video_.get(), rendered_); }
 
   // Pauses the second graph, its window kept hidden, and waits a bounded time for the
   // renderer to hold a frame.
@@ -208,7 +218,30 @@ HGLOBAL VideoPlayer::CaptureFrame() {
   wchar_t wideName[260];
   if (MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, 260) == 0) wideName[0] = L'\0';
 
-  SourceFrame frame = TakeSourceFrame(comFactory_, wideName, GetPosition(), &captureBasicFirst_);
+  // The frame on the stage, from the player's own renderer; left invalid where it gives none.
+  SourceFrame frame;
+  auto takeShownFrame = [this, &frame] {
+    if ((state_ != Paused && state_ != Playing) || !basicVideo_ || !mediaControl_ ||
+        !BasicRenderer())
+      return;
+    // The basic renderer gives its image only while paused. A pause of a few milliseconds
+    // moves neither the picture nor the position, which the renderer keeps (docs/seeking.md).
+    const bool resume = state_ == Playing;
+    if (resume && FAILED(mediaControl_->Pause())) return;
+    SettleState();
+    if (resume) WaitForHeldFrame();
+    for (int attempt = 0; attempt < kImageTries; ++attempt) {
+      frame = TakeImage(basicVideo_.get(), true);
+      if (frame.valid) break;
+      Sleep(kImageRetryMs);
+    }
+    if (resume) mediaControl_->Run();
+    // Another layout (a renderer RenderFile picked instead) goes to the second graph.
+    if (frame.valid && !capture::IsRgbLayout(frame.image)) frame = SourceFrame();
+  };
+  takeShownFrame();
+  if (!frame.valid)
+    frame = TakeSourceFrame(comFactory_, wideName, GetPosition(), &captureBasicFirst_);
   if (!frame.valid) return nullptr;
 
   FixedBlock intermediate(frame.image.intermediateBytes);

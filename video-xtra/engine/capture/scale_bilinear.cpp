@@ -1,10 +1,9 @@
 #include "scale_bilinear.h"
 
 #include "scale_bilinear_paths.h"
+#include "scratch_vector.h"
 
 #include <cstring>
-#include <new>
-#include <vector>
 
 namespace kx::engine::capture {
 namespace {
@@ -59,7 +58,7 @@ struct Step {
 // Blends one source row horizontally into destWidth pixels (the "near" or "far" values
 // that the vertical blend combines). Stored as bytes: with a product table they never
 // exceed 255.
-void BlendRow(const uint8_t* row, const std::vector<Step>& steps, uint8_t* out) {
+void BlendRow(const uint8_t* row, const ScratchVector<Step>& steps, uint8_t* out) {
   for (const Step& s : steps) {
     const uint8_t* p = row + s.offset;
     const uint8_t* q = p + s.next;
@@ -174,22 +173,18 @@ bool ScaleBilinear24Plain(const uint8_t* source, int32_t sourceWidth, int32_t so
   // wrong pixels, never an overflow (same-width signed and unsigned may alias).
   const uint32_t* products = reinterpret_cast<const uint32_t*>(productTable);
 
-  std::vector<ScaleSample> samples;
-  std::vector<Step> steps;
-  std::vector<PackedRows> packed;
-  std::vector<uint8_t> rows;
-  std::vector<RowPlan> plan;
-  std::vector<ScaleSample> rowSamples;
-  try {
-    samples.resize(static_cast<size_t>(destWidth));
-    steps.reserve(static_cast<size_t>(destWidth));
-    packed.reserve(kMaxPackedColumnPairs);
-    rows.resize(size_t{2} * 3 * static_cast<size_t>(destWidth));
-    plan.resize(static_cast<size_t>(destHeight));
-    rowSamples.resize(static_cast<size_t>(destHeight));
-  } catch (const std::bad_alloc&) {
+  ScratchVector<ScaleSample> samples;
+  ScratchVector<Step> steps;
+  ScratchVector<PackedRows> packed;
+  ScratchVector<uint8_t> rows;
+  ScratchVector<RowPlan> plan;
+  ScratchVector<ScaleSample> rowSamples;
+  if (!samples.Resize(static_cast<size_t>(destWidth)) ||
+      !steps.Reserve(static_cast<size_t>(destWidth)) || !packed.Reserve(kMaxPackedColumnPairs) ||
+      !rows.Resize(size_t{2} * 3 * static_cast<size_t>(destWidth)) ||
+      !plan.Resize(static_cast<size_t>(destHeight)) ||
+      !rowSamples.Resize(static_cast<size_t>(destHeight)))
     return false;
-  }
   const int64_t ws = sourceWidth, wd = destWidth;
   ColumnSamples(sourceWidth, destWidth, samples.data());
 
@@ -229,7 +224,9 @@ bool ScaleBilinear24Plain(const uint8_t* source, int32_t sourceWidth, int32_t so
   // once and kept while destination rows still sample it (two slots: near and far).
   uint8_t* slot[2] = {rows.data(), rows.data() + 3 * static_cast<size_t>(destWidth)};
   int64_t slotRow[2] = {-1, -1};
-  auto blended = [&](int64_t row) -> const uint8_t* {
+  // Inlined into the row loop, as the compiler did by itself while the tables were
+  // std::vectors: called twice a row, it costs about 7% of a reduction as a call.
+  auto blended = [&](int64_t row) __attribute__((always_inline)) -> const uint8_t* {
     for (int s = 0; s < 2; ++s)
       if (slotRow[s] == row) return slot[s];
     // Replace the slot holding the lower row: rows only move forward.

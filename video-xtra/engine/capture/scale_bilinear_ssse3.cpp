@@ -2,6 +2,7 @@
 // the scaler calls them only on a processor that has them; everything else in this file
 // (and in the deliverable) stays within SSE2. No inline function of a shared header is used
 // here: a copy compiled for SSSE3 could stand in for everyone's at link time.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -200,12 +201,20 @@ KX_SSSE3 void BlendRowPairSsse3(const uint8_t* nearRow, const uint8_t* farRow, i
   }
 }
 
+// The processor's answer, asked once: 0 not asked yet, 1 no, 2 yes. Constant-initialised,
+// where a function-local static would need the C++ library's thread-safe guard (and the
+// thread library with it) in the disc's Xtra; two threads that ask at once store the
+// same answer.
+static std::atomic<int> ssse3Answer{0};
+
 bool ProcessorHasSsse3() {
-  static const bool has = [] {
+  int answer = ssse3Answer.load(std::memory_order_relaxed);
+  if (answer == 0) {
     unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0;
-  }();
-  return has;
+    answer = __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0 ? 2 : 1;
+    ssse3Answer.store(answer, std::memory_order_relaxed);
+  }
+  return answer == 2;
 }
 
 // Every weight 128: each destination byte is ((P + Q) >> 1 + (R + S) >> 1) >> 1 of the

@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "scale_bilinear_paths.h"
+#include "scratch_vector.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -74,15 +73,15 @@ inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m
 // P must stay inside the row: the pixels from the first group where it would not are read
 // from a copy of the row's end, followed by its last pixel again (Q is P in the last column).
 struct Columns {
-  std::vector<int32_t> offsets;  // byte offset of P in the row, or in the end's copy
-  std::vector<int16_t> weights;
+  ScratchVector<int32_t> offsets;  // byte offset of P in the row, or in the end's copy
+  ScratchVector<int16_t> weights;
   size_t pixels = 0, groupedPixels = 0;
   size_t rowPixels = 0;  // a multiple of 4: the pixels read from the row itself
   int32_t endStart = 0, endBytes = 0;  // where the copied end of a row starts, its length
   int32_t evenStep = 0;  // when not 0, P of pixel k < rowPixels lies at offsets[0] + k * evenStep
   // For the SSSE3 blends: 256 - w, w three times and 0, 0 for each pixel, and how many of the
   // first pixels they take (loads inside the row, 16-byte stores inside the destination's).
-  std::vector<uint8_t> weightPairs;
+  ScratchVector<uint8_t> weightPairs;
   size_t ssse3Pixels = 0;
 };
 
@@ -277,20 +276,17 @@ bool ScaleVector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeigh
                  int32_t destRowBytes, const int32_t* productTable, bool ssse3) {
   const size_t bytes = 3 * static_cast<size_t>(destWidth);
   const size_t paddedBytes = (bytes + 15) & ~size_t{15};
-  std::vector<ScaleSample> columnSamples, rowSamples;
+  ScratchVector<ScaleSample> columnSamples, rowSamples;
   Columns columns;
   columns.pixels = static_cast<size_t>(destWidth);
   columns.groupedPixels = (columns.pixels + 3) & ~size_t{3};
-  std::vector<uint8_t> buffers;
-  try {
-    columnSamples.resize(columns.pixels);
-    rowSamples.resize(static_cast<size_t>(destHeight));
-    columns.offsets.resize(columns.groupedPixels);
-    columns.weights.resize(4 * columns.groupedPixels);
-    if (ssse3) columns.weightPairs.resize(8 * columns.groupedPixels);
-  } catch (const std::bad_alloc&) {
+  ScratchVector<uint8_t> buffers;
+  if (!columnSamples.Resize(columns.pixels) ||
+      !rowSamples.Resize(static_cast<size_t>(destHeight)) ||
+      !columns.offsets.Resize(columns.groupedPixels) ||
+      !columns.weights.Resize(4 * columns.groupedPixels) ||
+      (ssse3 && !columns.weightPairs.Resize(8 * columns.groupedPixels)))
     return false;
-  }
   ColumnSamples(sourceWidth, destWidth, columnSamples.data());
   RowSamples(sourceHeight, destHeight, rowSamples.data());
 
@@ -331,13 +327,10 @@ bool ScaleVector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeigh
     for (size_t k = columns.rowPixels; k < columns.groupedPixels; ++k)
       columns.offsets[k] -= columns.endStart;
   }
-  try {
-    // The two blended rows kept for reuse, each with room for a last 16-byte store, then
-    // two copies of a row's end with room for its last 8-byte load.
-    buffers.resize(2 * (paddedBytes + 16) + 2 * (static_cast<size_t>(columns.endBytes) + 16));
-  } catch (const std::bad_alloc&) {
+  // The two blended rows kept for reuse, each with room for a last 16-byte store, then
+  // two copies of a row's end with room for its last 8-byte load.
+  if (!buffers.Resize(2 * (paddedBytes + 16) + 2 * (static_cast<size_t>(columns.endBytes) + 16)))
     return false;
-  }
   uint8_t* endCopies = buffers.data() + 2 * (paddedBytes + 16);
 
   const size_t stride = paddedBytes + 16;
@@ -416,13 +409,10 @@ bool ScaleBilinear24Ssse3(const uint8_t* source, int32_t sourceWidth, int32_t so
                           int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
                           int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {
   if (!ProcessorHasSsse3()) return false;
-  std::vector<ScaleSample> columnSamples, rowSamples;
-  try {
-    columnSamples.resize(static_cast<size_t>(destWidth));
-    rowSamples.resize(static_cast<size_t>(destHeight));
-  } catch (const std::bad_alloc&) {
+  ScratchVector<ScaleSample> columnSamples, rowSamples;
+  if (!columnSamples.Resize(static_cast<size_t>(destWidth)) ||
+      !rowSamples.Resize(static_cast<size_t>(destHeight)))
     return false;
-  }
   bool halving = int64_t{2} * destWidth <= sourceWidth;
   if (halving) {
     ColumnSamples(sourceWidth, destWidth, columnSamples.data());

@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <deque>
 #include <memory>
@@ -58,6 +59,7 @@ struct MediaControl : GraphPart<MediaControl, test::IMediaControlStub> {
   HRESULT STDMETHODCALLTYPE Run() override;
   HRESULT STDMETHODCALLTYPE Pause() override;
   HRESULT STDMETHODCALLTYPE Stop() override;
+  HRESULT STDMETHODCALLTYPE GetState(LONG timeout, OAFilterState* state) override;
 };
 
 struct MediaPosition : GraphPart<MediaPosition, test::IMediaPositionStub> {
@@ -97,6 +99,7 @@ struct BasicVideo : GraphPart<BasicVideo, test::IBasicVideoStub> {
                                               LONG height) override;
   HRESULT STDMETHODCALLTYPE SetDestinationPosition(LONG left, LONG top, LONG width,
                                                    LONG height) override;
+  HRESULT STDMETHODCALLTYPE GetCurrentImage(LONG* size, LONG* image) override;
 };
 
 struct BasicAudio : GraphPart<BasicAudio, test::IBasicAudioStub> {
@@ -221,6 +224,10 @@ public:
   LONG videoWidth = 320, videoHeight = 240;
   HRESULT videoSizeResult = S_OK;
   std::deque<LONG> eventQueue;   // codes that GetEvent hands out, front first
+  // What GetCurrentImage hands out with a buffer (a packed bitmap); it refuses a null buffer,
+  // as Wine's renderer does. The first `imageMisses` asks answer E_UNEXPECTED (no frame yet).
+  std::vector<uint8_t> image;
+  int imageMisses = 0;
 
   Log& calls;
   MediaControl control;
@@ -331,6 +338,11 @@ inline HRESULT MediaControl::Stop() {
   graph->Record("Stop");
   return S_OK;
 }
+inline HRESULT MediaControl::GetState(LONG timeout, OAFilterState* state) {
+  graph->Record(Format("GetState %ld", static_cast<long>(timeout)));
+  *state = State_Paused;
+  return S_OK;
+}
 
 inline HRESULT MediaPosition::get_Duration(REFTIME* value) {
   graph->Record("get_Duration");
@@ -434,6 +446,22 @@ inline HRESULT BasicVideo::SetDestinationPosition(LONG left, LONG top, LONG widt
   return S_OK;
 }
 
+inline HRESULT BasicVideo::GetCurrentImage(LONG* size, LONG* image) {
+  if (!image) {
+    graph->Record("GetCurrentImage null");
+    return E_POINTER;
+  }
+  graph->Record("GetCurrentImage");
+  if (graph->imageMisses > 0) {
+    --graph->imageMisses;
+    return E_UNEXPECTED;
+  }
+  if (graph->image.empty()) return E_UNEXPECTED;
+  if (*size < static_cast<LONG>(graph->image.size())) return E_OUTOFMEMORY;
+  std::memcpy(image, graph->image.data(), graph->image.size());
+  return S_OK;
+}
+
 inline HRESULT BasicAudio::put_Volume(LONG value) {
   graph->Record(Format("put_Volume %ld", static_cast<long>(value)));
   return S_OK;
@@ -453,6 +481,9 @@ public:
   HRESULT videoRendererResult = S_OK;
   // What the basic renderer's pin says after RenderFile: connected, as for a medium with video.
   Filter::Pins rendererPins = Filter::Pins::Connected;
+  // The stamp the basic renderer tells until a test changes it (100 ns units): Open's cue reads
+  // it as the first frame's.
+  LONGLONG rendererFirstStamp = 0;
   // Applied to each new graph before the player sees it.
   std::function<void(FakeGraph&)> configure;
 
@@ -497,6 +528,9 @@ public:
     if (FAILED(row->result)) return row->result;
     const bool renderer = IsEqualGUID(clsid, dshow_ids::kClsidVideoRenderer);
     filters.push_back(std::make_unique<Filter>(renderer ? rendererPins : Filter::Pins::Unlisted));
+    // The basic renderer tells the stamp of the frame it holds, as Wine's does.
+    if (renderer) filters.back()->seeking.calls = &calls;
+    if (renderer) filters.back()->seeking.shown = rendererFirstStamp;
     filters.back()->AddRef();
     *out = static_cast<IBaseFilter*>(filters.back().get());
     return S_OK;

@@ -8,6 +8,7 @@
 #   long.mpg       as av.mpg, 20 s
 #   truncated.mpg  long.mpg cut off in mid-stream after 1 000 000 bytes
 #   random.bin     64 KB of seeded pseudo-random bytes
+#   bars30.mpg, bars25av.mpg, bars15.avi  bar-code clips (make_bar_code_clips.sh)
 set -eu
 dir=${1:?output directory}
 mkdir -p "$dir"
@@ -22,3 +23,5 @@ ff -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t 20
    -c:v mpeg1video -c:a mp2 -f mpeg "$dir/long.mpg"
 head -c 1000000 "$dir/long.mpg" >"$dir/truncated.mpg"
 python3 -c 'import random,sys; random.seed(5); sys.stdout.buffer.write(bytes(random.getrandbits(8) for _ in range(65536)))' >"$dir/random.bin"
+
+"$(dirname "$0")/make_bar_code_clips.sh" "$dir"

@@ -2,6 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "fake_graph.h"
 #include "video_player.h"
 #include "win32_testkit.h"
@@ -42,6 +46,14 @@ const Log kOpenPrefix = {
     "get_VideoHeight",
     "get_Volume",
     "get_Duration",
+    "get_AvgTimePerFrame",
+    // The first frame's stamp, read from the renderer paused once, unseen.
+    "FindFilterByName Video Renderer",
+    "put_AutoShow 0",
+    "Pause",
+    "GetState 1000",
+    "GetCurrentPosition",
+    "Stop",
 };
 
 Log Concat(Log head, const Log& tail) {
@@ -134,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenCase{"PausedAtStart", 1, 0, 0.0, {"put_AutoShow 0", "put_Visible 0"},
                  VideoPlayer::Stopped, 0.0, 0},
-        OpenCase{"PlayAtOnce", 0, 0, 0.0, {"Run", "put_AutoShow -1", "put_Visible -1"},
+        OpenCase{"PlayAtOnce", 0, 0, 0.0,
+                 {"Pause", "GetState 1000", "Run", "put_AutoShow -1", "put_Visible -1"},
                  VideoPlayer::Playing, 1.0, 1},
         OpenCase{"StartPosition", 1, 0, 5.0,
                  {"put_CurrentPosition 5.00", "put_AutoShow 0", "put_Visible 0"},
@@ -231,7 +244,14 @@ TEST(VideoPlayerWithoutStage, PlaysWithItsWindowHiddenAndNoPointWindow) {
     player.Pause();
     player.SetVisible(1);
     player.Play();
-    EXPECT_THAT(factory.calls, ElementsAre("Pause", "Run")) << "nothing shown";
+    // The pause from running waits for the renderer's frame (its stamp read in between).
+    ASSERT_FALSE(factory.calls.empty());
+    EXPECT_EQ(factory.calls.front(), "Pause");
+    EXPECT_EQ(factory.calls.back(), "Run");
+    for (const std::string& call : factory.calls)
+      EXPECT_TRUE(call == "Pause" || call == "Run" || call == "GetCurrentPosition" ||
+                  call == "FindFilterByName Video Renderer")
+          << "nothing shown: " << call;
     EXPECT_EQ(player.visible(), 1);
     player.Close();
   }
@@ -446,41 +466,76 @@ TEST_P(TransportRules, PlayAndPauseCallOnlyInTheirStatesAndKeepTheStateOnFailure
 }
 
 const Log kRunShown = {"Run", "put_AutoShow -1", "put_Visible -1"};
+// From Stopped the graph is cued before it runs.
+const Log kCuedRunShown = Concat({"Pause", "GetState 1000"}, kRunShown);
+// A pause from running waits until the renderer's stamp holds still.
+const Log kPauseHeld = {"Pause",
+                        "FindFilterByName Video Renderer",
+                        "GetCurrentPosition",
+                        "GetCurrentPosition",
+                        "GetCurrentPosition",
+                        "GetCurrentPosition",
+                        "GetCurrentPosition",
+                        "GetCurrentPosition"};
 
 INSTANTIATE_TEST_SUITE_P(
     States, TransportRules,
     ::testing::Values(
-        TransportCase{"PlayStopped", 1, &VideoPlayer::Play, S_OK, kRunShown, 3},
+        TransportCase{"PlayStopped", 1, &VideoPlayer::Play, S_OK, kCuedRunShown, 3},
         TransportCase{"PlayPaused", 2, &VideoPlayer::Play, S_FALSE, kRunShown, 3},
         TransportCase{"PlayPlaying", 3, &VideoPlayer::Play, S_OK, {}, 3},
         TransportCase{"PlayUninitialized", 0, &VideoPlayer::Play, S_OK, {}, 0},
-        TransportCase{"PlayRefused", 1, &VideoPlayer::Play, E_FAIL, kRunShown, 1},
-        TransportCase{"PauseStopped", 1, &VideoPlayer::Pause, S_OK, {"Pause"}, 2},
-        TransportCase{"PausePlaying", 3, &VideoPlayer::Pause, S_OK, {"Pause"}, 2},
+        TransportCase{"PlayRefused", 1, &VideoPlayer::Play, E_FAIL,
+                      {"Pause", "Run", "put_AutoShow -1", "put_Visible -1"}, 1},
+        TransportCase{"PauseStopped", 1, &VideoPlayer::Pause, S_OK, {"Pause", "GetState 1000"}, 2},
+        TransportCase{"PausePlaying", 3, &VideoPlayer::Pause, S_OK, kPauseHeld, 2},
         TransportCase{"PausePaused", 2, &VideoPlayer::Pause, S_OK, {}, 2},
         TransportCase{"PauseUninitialized", 0, &VideoPlayer::Pause, S_OK, {}, 0},
         TransportCase{"PauseRefused", 3, &VideoPlayer::Pause, E_FAIL, {"Pause"}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The renderer of the last graph: its stamp is what the tests set.
+#define RENDERER_OF(graph)                                        \
+  [&]() -> Filter* {                                              \
+    for (Filter* filter : (graph).added)                          \
+      if (filter->name == "Video Renderer") return filter;        \
+    return nullptr;                                               \
+  }()
+
+const Log kRewind = {"Stop", "put_CurrentPosition 0.00", "Pause", "GetState 1000", "Run"};
+
+// At the end a looping player rewinds; another pauses on the last frame, which the paused basic
+// renderer holds (a seek there would land an MPEG stream past its end). Without the basic
+// renderer the pause is pinned by a seek to where the graph stands.
 TEST_F(FakeGraphTest, EndOfMediaLoopsByRewindingOrPausesOnTheLastFrame) {
   struct Case {
+    const char* name;
     int32_t loop;
+    HRESULT renderer;
     Log expected;
     uint32_t state;
   } cases[] = {
-      {1, {"GetEvent 0", "FreeEventParams 1 11 22", "put_CurrentPosition 0.00"},
+      {"loop", 1, S_OK, Concat({"GetEvent 0", "FreeEventParams 1 11 22"}, kRewind),
        VideoPlayer::Playing},
-      {0,
-       {"GetEvent 0", "FreeEventParams 1 11 22", "Pause", "get_CurrentPosition",
-        "put_CurrentPosition 3.90"},
+      {"no loop", 0, S_OK,
+       Concat(Concat({"GetEvent 0", "FreeEventParams 1 11 22"}, kPauseHeld),
+              {"FindFilterByName Video Renderer"}),
+       VideoPlayer::Paused},
+      {"no loop, another renderer", 0, REGDB_E_CLASSNOTREG,
+       {"GetEvent 0", "FreeEventParams 1 11 22", "Pause", "FindFilterByName Video Renderer",
+        "FindFilterByName Video Renderer", "get_CurrentPosition",
+        "FindFilterByName Video Renderer", "Stop", "put_CurrentPosition 3.90", "Pause",
+        "GetState 1000"},
        VideoPlayer::Paused},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.loop ? "loop" : "no loop");
+    SCOPED_TRACE(c.name);
     player.settings.pausedAtStart = 0;
     player.settings.loop = c.loop;
+    factory.videoRendererResult = c.renderer;
     OpenAndForget();
     factory.last().positionSeconds = 3.9;
+    if (Filter* renderer = RENDERER_OF(factory.last())) renderer->seeking.shown = 39000000;
     factory.last().eventQueue = {EC_COMPLETE};
     player.PollEvents();
     EXPECT_THAT(calls(), ElementsAreArray(c.expected));
@@ -488,53 +543,81 @@ TEST_F(FakeGraphTest, EndOfMediaLoopsByRewindingOrPausesOnTheLastFrame) {
   }
 }
 
-// After the loop's rewind, a graph that reads its stop time gives way to the time of the frame
-// the renderer shows; a reading before the stop, or a player that never rewound, keeps the
-// graph's own, and so does a renderer that cannot tell.
-TEST_F(FakeGraphTest, AfterTheLoopsRewindAReadingAtTheStopIsTheShownFramesTime) {
-  const Log atStop = {"get_CurrentPosition", "get_StopTime", "FindFilterByName Video Renderer",
-                      "GetCurrentPosition"};
+// A seek stops a paused or playing graph first and brings it back: Wine's graph with sound,
+// sought while paused or running, never returns from its next Stop. The renderer holds the new
+// frame (the bounded wait) before the graph runs on.
+TEST_F(FakeGraphTest, ASeekStopsAMovingGraphFirstAndBringsItBack) {
+  struct Case {
+    uint32_t state;
+    Log expected;
+  } cases[] = {
+      {VideoPlayer::Stopped, {"put_CurrentPosition 2.50"}},
+      {VideoPlayer::Paused, {"Stop", "put_CurrentPosition 2.50", "Pause", "GetState 1000"}},
+      {VideoPlayer::Playing,
+       {"Stop", "put_CurrentPosition 2.50", "Pause", "GetState 1000", "Run"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    OpenAndForget();
+    if (c.state == VideoPlayer::Paused) player.Pause();
+    if (c.state == VideoPlayer::Playing) player.Play();
+    ASSERT_EQ(player.state(), c.state);
+    calls().clear();
+    player.SetPosition(2.5);
+    EXPECT_THAT(calls(), ElementsAreArray(c.expected));
+    EXPECT_EQ(player.state(), c.state);
+  }
+}
+
+// The position is the graph's reading where the frame the renderer holds agrees with it within
+// a frame, and that frame's time where it does not (Wine's graph counts paused time as played,
+// reads its stop time after a loop's rewind). The stamps are those measured under Wine: an MPEG
+// stream stamps its first frame with its start (0.54 s here) until the first seek past the
+// start, and one frame less after it; AVI stamps from 0. A stopped graph, a renderer that cannot
+// tell, and an MPEG renderer stamping 0 (no frame) leave the graph's reading.
+TEST_F(FakeGraphTest, ThePositionIsTheShownFrameWhereTheGraphDisagrees) {
+  const Log asked = {"get_CurrentPosition", "FindFilterByName Video Renderer",
+                     "GetCurrentPosition"};
   struct Case {
     const char* name;
-    bool rewound;
+    LONGLONG firstStamp;  // what the renderer tells at Open's cue
+    uint32_t state;
+    double seek;          // < 0: none
     double graphReads;
-    HRESULT shownResult;
+    LONGLONG stamp;
+    HRESULT stampResult;
     Log expected;
     double position;
   } cases[] = {
-      {"never rewound", false, 3.93, S_OK, {"get_CurrentPosition"}, 3.93},
-      {"before the stop", true, 1.5, S_OK, {"get_CurrentPosition", "get_StopTime"}, 1.5},
-      {"at the stop", true, 3.93, S_OK, atStop, 1.25},
-      {"renderer cannot tell", true, 3.93, E_FAIL, atStop, 3.93},
+      {"stopped", 0, VideoPlayer::Stopped, -1, 2.5, 0, S_OK, {"get_CurrentPosition"}, 2.5},
+      {"agrees within a frame", 0, VideoPlayer::Playing, -1, 1.25, 12200000, S_OK, asked, 1.25},
+      {"paused time counted", 0, VideoPlayer::Paused, -1, 2.69, 17330000, S_OK, asked, 1.733},
+      {"cannot tell", 0, VideoPlayer::Paused, -1, 2.69, 17330000, E_FAIL, asked, 2.69},
+      {"MPEG start stamp", 5400000, VideoPlayer::Paused, -1, 0.835, 7000000, S_OK, asked, 0.16},
+      {"MPEG after a seek", 5400000, VideoPlayer::Paused, 2.5, 2.5, 8800000, S_OK, asked, 2.88},
+      {"MPEG without a frame", 5400000, VideoPlayer::Playing, 2.5, 2.7, 0, S_OK, asked, 2.7},
+      {"AVI after a seek", 0, VideoPlayer::Paused, 2.5, 2.9, 6330000, S_OK, asked, 3.133},
+      {"loop's rewind at the stop", 0, VideoPlayer::Playing, 0.0, 3.93, 12500000, S_OK, asked,
+       1.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    player.settings.pausedAtStart = 0;
-    player.settings.loop = 1;
-    OpenAndForget();
-    FakeGraph& graph = factory.last();
-    Filter* renderer = nullptr;
-    for (Filter* filter : graph.added)
-      if (filter->name == "Video Renderer") renderer = filter;
+    factory.rendererFirstStamp = c.firstStamp;
+    player.Open(kClip);
+    Filter* renderer = RENDERER_OF(factory.last());
     ASSERT_NE(renderer, nullptr);
-    renderer->seeking.calls = &calls();
-    renderer->seeking.shown = 12500000;  // 1.25 s in 100 ns units
-    renderer->seeking.shownResult = c.shownResult;
-    if (c.rewound) {
-      graph.eventQueue = {EC_COMPLETE};
-      player.PollEvents();
-    }
+    if (c.state == VideoPlayer::Paused) player.Pause();
+    if (c.state == VideoPlayer::Playing) player.Play();
+    if (c.seek >= 0) player.SetPosition(c.seek);
+    FakeGraph& graph = factory.last();
     graph.positionSeconds = c.graphReads;
+    renderer->seeking.shown = c.stamp;
+    renderer->seeking.shownResult = c.stampResult;
     calls().clear();
-    EXPECT_DOUBLE_EQ(player.GetPosition(), c.position);
+    EXPECT_NEAR(player.GetPosition(), c.position, 1e-9);
     EXPECT_THAT(calls(), ElementsAreArray(c.expected));
     EXPECT_EQ(renderer->seeking.refs, 0);
   }
-  // A new graph starts without the rewind.
-  OpenAndForget();
-  factory.last().positionSeconds = 3.93;
-  EXPECT_EQ(player.GetPosition(), 3.93);
-  EXPECT_THAT(calls(), ElementsAre("get_CurrentPosition"));
 }
 
 TEST_F(FakeGraphTest, PollEventsDrainsOtherEventsButHandlesOneEndPerCall) {
@@ -543,17 +626,89 @@ TEST_F(FakeGraphTest, PollEventsDrainsOtherEventsButHandlesOneEndPerCall) {
   OpenAndForget();
   factory.last().eventQueue = {EC_CLOCK_CHANGED, EC_COMPLETE, EC_COMPLETE, EC_CLOCK_CHANGED};
   player.PollEvents();
-  EXPECT_THAT(calls(), ElementsAre("GetEvent 0", "FreeEventParams 13 11 22", "GetEvent 0",
-                                   "FreeEventParams 1 11 22", "put_CurrentPosition 0.00"));
+  EXPECT_THAT(calls(), ElementsAreArray(Concat({"GetEvent 0", "FreeEventParams 13 11 22",
+                                                "GetEvent 0", "FreeEventParams 1 11 22"},
+                                               kRewind)));
   EXPECT_EQ(factory.last().eventQueue.size(), 2u);
 
   calls().clear();
   player.PollEvents();
   player.PollEvents();
-  EXPECT_THAT(calls(), ElementsAre("GetEvent 0", "FreeEventParams 1 11 22",
-                                   "put_CurrentPosition 0.00", "GetEvent 0",
-                                   "FreeEventParams 13 11 22", "GetEvent 0"));
+  EXPECT_THAT(calls(), ElementsAreArray(Concat(
+                           Concat({"GetEvent 0", "FreeEventParams 1 11 22"}, kRewind),
+                           {"GetEvent 0", "FreeEventParams 13 11 22", "GetEvent 0"})));
   EXPECT_EQ(player.state(), VideoPlayer::Playing);
+}
+
+// --- Capture ----------------------------------------------------------------------------------
+
+// A packed 2 x 2, 32-bit image of one colour (0xRRGGBB).
+std::vector<uint8_t> SolidImage(uint32_t rgb) {
+  std::vector<uint8_t> b(40 + 16);
+  const uint32_t header[] = {40, 2, 2};
+  std::memcpy(b.data(), header, sizeof header);
+  b[12] = 1;
+  b[14] = 32;
+  for (size_t p = 40; p < b.size(); p += 4) std::memcpy(b.data() + p, &rgb, 4);
+  return b;
+}
+
+// "ScreenShot" takes the frame the player's own renderer holds: a paused graph is asked for its
+// image at once, a playing one is paused for it and runs on, and no second graph is built. Only
+// where the renderer gives none (within a bounded number of asks) or the graph is stopped does
+// the capture build its second graph.
+TEST_F(FakeGraphTest, CaptureTakesTheOwnRenderersImageAndBuildsASecondGraphOnlyWithoutOne) {
+  const Log image = {"GetCurrentImage null", "get_VideoWidth", "get_VideoHeight",
+                     "GetCurrentImage"};
+  struct Case {
+    const char* name;
+    uint32_t state;
+    int misses;      // asks answered "no frame yet"
+    bool hasImage;
+    Log before;      // the calls before the first image ask
+    Log after;       // the calls after the last (no second graph)
+    bool secondGraph;
+  } cases[] = {
+      {"paused", VideoPlayer::Paused, 0, true, {"FindFilterByName Video Renderer", "GetState 1000"},
+       {}, false},
+      {"playing", VideoPlayer::Playing, 0, true,
+       Concat({"FindFilterByName Video Renderer", "Pause", "GetState 1000"},
+              Log(kPauseHeld.begin() + 1, kPauseHeld.end())),
+       {"Run"}, false},
+      {"paused, a frame late", VideoPlayer::Paused, 2, true,
+       {"FindFilterByName Video Renderer", "GetState 1000"}, {}, false},
+      {"no image", VideoPlayer::Paused, 0, false, {}, {}, true},
+      {"stopped", VideoPlayer::Stopped, 0, true, {}, {}, true},
+  };
+  player.settings.captureSizeSet = 1;
+  player.settings.captureWidth = 2;
+  player.settings.captureHeight = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenAndForget();
+    FakeGraph& graph = factory.last();
+    if (c.state == VideoPlayer::Paused) player.Pause();
+    if (c.state == VideoPlayer::Playing) player.Play();
+    if (c.hasImage) graph.image = SolidImage(0x405060);
+    graph.imageMisses = c.misses;
+    const size_t graphs = factory.graphs.size();
+    calls().clear();
+    HGLOBAL block = player.CaptureFrame();
+    EXPECT_EQ(player.state(), c.state);
+    EXPECT_EQ(factory.graphs.size() > graphs, c.secondGraph);
+    if (c.secondGraph) {
+      EXPECT_NE(std::find(calls().begin(), calls().end(), "Create FilterGraph"), calls().end());
+      if (block) GlobalFree(block);
+      continue;
+    }
+    Log expected = c.before;
+    for (int ask = 0; ask <= c.misses; ++ask) expected = Concat(expected, image);
+    EXPECT_THAT(calls(), ElementsAreArray(Concat(expected, c.after)));
+    ASSERT_NE(block, nullptr);
+    const uint8_t* pixel = static_cast<const uint8_t*>(block) + 40;
+    EXPECT_EQ(pixel[0] | pixel[1] << 8 | pixel[2] << 16, 0x405060);
+    GlobalFree(block);
+  }
 }
 
 TEST_F(FakeGraphTest, SetRateKeepsWhatDirectShowAccepted) {

@@ -239,8 +239,11 @@ TEST_F(RealGraphTest, TransportSeeksChangesRateAndPauses) {
   EXPECT_GT(player.rate(), 0.0);
   player.Pause();
   EXPECT_EQ(player.state(), VideoPlayer::Paused);
+  // Wine lands an MPEG-1 seek on the next key frame (every 12 frames here, 0.48 s); the position
+  // reads the frame that landed.
   player.SetPosition(1.0);
-  EXPECT_NEAR(player.GetPosition(), 1.0, 0.05);
+  EXPECT_GE(player.GetPosition(), 1.0 - 0.04);
+  EXPECT_LT(player.GetPosition(), 1.0 + 0.48);
   player.Play();
   EXPECT_EQ(player.state(), VideoPlayer::Playing);
 }
@@ -324,8 +327,9 @@ TEST_F(RealGraphTest, AfterTheLoopsRewindThePositionRunsFromTheStartAndCapturesA
   ASSERT_TRUE(PlayUntil([&] { return counting->ends >= 1; }, 8000)) << "no end of the media";
   PlayUntil([] { return false; }, 800);  // played on for a while, well before the next end
   ASSERT_EQ(counting->ends, 1);
+  // The frame on the stage: Wine holds the first frame after a rewind for about half a second.
   const double playing = player.GetPosition();
-  EXPECT_GT(playing, 0.2);
+  EXPECT_GT(playing, 0.0);
   EXPECT_LT(playing, duration - 0.5);
 
   player.Pause();
@@ -356,11 +360,9 @@ TEST_F(RealGraphTest, AfterTheLoopsRewindThePositionRunsFromTheStartAndCapturesA
               playing, paused, resumed);
 }
 
-// The end of a non-looping medium pauses and then seeks to where it stands. Wine's graph
-// deadlocks in its next Stop when that seek goes wrong: always for a clip with video and sound
-// (see WineDeadlocksStoppingAGraphWithSoundSoughtAfterItRan), and for a sound-only clip opened
-// after another medium in the same process (GStreamer rejects the seek). Video-only clips, MPEG
-// and not, are sound there; one process a case.
+// The end of a non-looping medium pauses on its last frame, which the basic renderer holds.
+// (Without it the player seeks to where it stands; a sound-only clip opened after another medium
+// in the same process rejects that seek in GStreamer.) One process a case.
 class EndWithoutLoop : public RealGraphTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EndWithoutLoop, PausesOnTheLastFrameAndHoldsIt) {
@@ -368,8 +370,11 @@ TEST_P(EndWithoutLoop, PausesOnTheLastFrameAndHoldsIt) {
   Open(GetParam());
   ASSERT_EQ(player.state(), VideoPlayer::Playing);
   EXPECT_TRUE(PlayUntil([&] { return player.state() == VideoPlayer::Paused; }, 10000));
+  // The frame the renderer holds: Wine reports an MPEG stream's end about its start stamp
+  // (0.54 s in these clips) before the last frame is due, and the picture stops there.
   const double end = player.GetPosition();
-  EXPECT_NEAR(end, player.duration(), 0.3);
+  EXPECT_LE(end, player.duration());
+  EXPECT_GE(end, player.duration() - 0.7);
   // Left at its end it stays there: watched for a rewind or a second run, which would
   // move the position or the state.
   EXPECT_FALSE(testkit::PumpUntil(
@@ -483,7 +488,7 @@ TEST_F(RealGraphTest, AMediumThatCannotBeRenderedLeavesNothingHeld) {
 
 // Nothing the engine is given crashes it: every operation, in every state, on every medium.
 // Wine's graph with video and sound deadlocks in its next Stop once it has been sought after it
-// ran (see WineDeadlocksStoppingAGraphWithSoundSoughtAfterItRan), so on such media the
+// ran (see SoughtWithSound), so on such media the
 // operations run without seeking, on clips long enough that their end never comes either.
 struct CrashCase {
   const char* file;
@@ -546,17 +551,30 @@ INSTANTIATE_TEST_SUITE_P(Media, NothingCrashes,
                            return name.substr(0, name.find('.'));
                          });
 
-// What the platform's documentation promises and Wine 8 (null sound device) does not keep: a
-// graph with video and sound, sought while or after running, never returns from its next Stop.
-// Disabled because it hangs there; run it with --gtest_also_run_disabled_tests.
-TEST_F(RealGraphTest, DISABLED_WineDeadlocksStoppingAGraphWithSoundSoughtAfterItRan) {
+// Under Wine's null sound device, a graph with video and sound that is sought while paused or
+// running never returns from its next Stop; stopped before the seek, it does. The player's seek
+// stops such a graph first, in every state that moves, and closes after it.
+class SoughtWithSound : public RealGraphTest,
+                        public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(SoughtWithSound, AGraphWithSoundSoughtAfterItRanStopsAndCloses) {
   Open("av.mpg");
   player.Play();
   testkit::Pump(500);
+  if (GetParam() == VideoPlayer::Paused) player.Pause();
   player.SetPosition(0.5);
+  EXPECT_EQ(player.state(), GetParam());
+  testkit::Pump(300);
   player.Close();
   EXPECT_EQ(player.state(), VideoPlayer::Uninitialized);
 }
+
+INSTANTIATE_TEST_SUITE_P(States, SoughtWithSound,
+                         ::testing::Values(uint32_t{VideoPlayer::Paused},
+                                           uint32_t{VideoPlayer::Playing}),
+                         [](const auto& info) {
+                           return info.param == VideoPlayer::Paused ? "Paused" : "Playing";
+                         });
 
 TEST_F(RealGraphTest, ATruncatedMediumEitherOpensOrLeavesNothingHeld) {
   Open("truncated.mpg");

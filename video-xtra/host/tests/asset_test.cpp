@@ -49,7 +49,7 @@ TEST_F(AssetTest, NamesMatchWholeIgnoringAsciiCaseOnly) {
   for (const auto& n : kNames)
     EXPECT_EQ(Read(asset, n.name) != kUnknownProperty, n.known) << '"' << n.name << '"';
   // Every name is read into a 32-byte buffer with a limit of 31.
-  for (int32_t limit : world.values.nameLimits) EXPECT_EQ(limit, kx::kNameLimit);
+  for (int32_t limit : world.host.Values().SymbolTextLimits()) EXPECT_EQ(limit, kx::kNameLimit);
 }
 
 TEST_F(AssetTest, FlagsReadMinusOneAndWantEventIsStoredAsOneOrZero) {
@@ -79,7 +79,7 @@ TEST_F(AssetTest, ValuesThatAreNotIntegers) {
   EXPECT_EQ(Write(asset, "Loop", Float(1.0)), kx::kErrNotInteger);
   EXPECT_TRUE(player->log.empty());
   // "Controller" and "DirectToStage" give the host's own result, and keep reading the same.
-  EXPECT_EQ(Write(asset, "Controller", Text("x")), kRefused);
+  EXPECT_EQ(Write(asset, "Controller", Text("x")), kxhost::kHostValueType);
   EXPECT_EQ(Write(asset, "DirectToStage", Int(0)), 0);
   EXPECT_EQ(Write(asset, "Controller", Int(1)), 0);
   EXPECT_EQ(Read(asset, "Controller"), "0");
@@ -87,8 +87,8 @@ TEST_F(AssetTest, ValuesThatAreNotIntegers) {
 }
 
 TEST_F(AssetTest, ANameTheHostCannotTurnIntoTextGivesItsResult) {
-  HostSymbol name = world.values.Symbol("Loop");
-  world.values.unreadable.insert(name);
+  HostSymbol name = world.Symbol("Loop");
+  world.host.Values().RefuseSymbolText(name);
   HostValue out = {{7, 7}};
   EXPECT_EQ(AssetTable(asset).GetProperty(asset, name, &out), kRefused);
   EXPECT_EQ(out.word[0], 7u);
@@ -100,35 +100,35 @@ TEST_F(AssetTest, ANameTheHostCannotTurnIntoTextGivesItsResult) {
 TEST_F(AssetTest, FileNameAttachesTheStageOnceAndOpens) {
   ASSERT_EQ(Write(asset, "FileName", Text("a.mpg")), 0);
   EXPECT_EQ(player->log, (Log{"AttachHost " + std::to_string(0x5AFE), "Open a.mpg"}));
-  EXPECT_EQ(world.values.textLimits, (std::vector<int32_t>{kx::kPathLimit}));
-  EXPECT_EQ(world.stage.describes, 1);
-  EXPECT_EQ(world.stage.refs, 0) << "the stage window is given back";
+  EXPECT_EQ(world.host.Values().ValueTextLimits(), (std::vector<int32_t>{kx::kPathLimit}));
+  EXPECT_EQ(world.host.Stage().Describes(), 1);
+  EXPECT_EQ(world.host.Stage().References(), 0) << "the stage window is given back";
   // A second file reuses the stage; a playing video is paused first.
   ASSERT_EQ(player->state(), kx::Player::Stopped);
   player->Play();
   player->log.clear();
   ASSERT_EQ(Write(asset, "FileName", Text("b.mpg")), 0);
   EXPECT_EQ(player->log, (Log{"Pause", "Open b.mpg"}));
-  EXPECT_EQ(world.stage.describes, 1);
+  EXPECT_EQ(world.host.Stage().Describes(), 1);
   EXPECT_EQ(Read(asset, "FileName"), "text \"b.mpg\"");
 }
 
 TEST_F(AssetTest, FileNameAsksForTheCurrentMovieAgainAndKeepsIt) {
-  EXPECT_EQ(world.playerServices.movieRequests, 1);  // by the create routine
+  EXPECT_EQ(world.host.Player().MovieRequests(), 1);  // by the create routine
   ASSERT_EQ(Write(asset, "FileName", Text("a.mpg")), 0);
-  EXPECT_EQ(world.playerServices.movieRequests, 2);
-  EXPECT_EQ(world.movie.refs, 1) << "the earlier movie was given back, the new one kept";
+  EXPECT_EQ(world.host.Player().MovieRequests(), 2);
+  EXPECT_EQ(world.host.Movie().References(), 1) << "the earlier movie was given back, the new one kept";
 }
 
 TEST_F(AssetTest, FileNameFailures) {
   // No stage window: nothing is attached or opened, and the next file asks again.
-  world.movie.stageResult = kRefused;
+  world.host.Movie().RefuseStage(kRefused);
   EXPECT_EQ(Write(asset, "FileName", Text("a.mpg")), kx::kErrFileName);
   EXPECT_EQ(Write(asset, "FileName", Text("a.mpg")), kx::kErrFileName);
-  EXPECT_EQ(world.movie.stageRequests, 2);
+  EXPECT_EQ(world.host.Movie().StageRequests(), 2);
   EXPECT_EQ(player->log, Log{});
   // Not a text: the stage is attached all the same, but nothing opens.
-  world.movie.stageResult = 0;
+  world.host.Movie().RefuseStage(0);
   EXPECT_EQ(Write(asset, "FileName", Int(3)), kx::kErrFileName);
   EXPECT_EQ(player->log, (Log{"AttachHost " + std::to_string(0x5AFE)}));
   EXPECT_EQ(Write(asset, "FileName", Text("a.mpg")), 0);
@@ -136,10 +136,10 @@ TEST_F(AssetTest, FileNameFailures) {
   // No current movie: no stage either.
   kx::InterfaceObject* other = world.NewAsset();
   FakePlayer& second = System().LastPlayer();
-  world.playerServices.movieResult = kRefused;
+  world.host.Player().RefuseMovie(kRefused);
   EXPECT_EQ(Write(other, "FileName", Text("a.mpg")), kx::kErrFileName);
   EXPECT_EQ(second.log, Log{});
-  World::Release(other);
+  VideoHost::Release(other);
 }
 
 // The stage went away under an open clip and the host refuses a new one: the clip stays
@@ -147,7 +147,7 @@ TEST_F(AssetTest, FileNameFailures) {
 TEST_F(AssetTest, ARefusedFileNameLeavesTheOpenClipsName) {
   ASSERT_EQ(Write(asset, "FileName", Text("a.mpg")), 0);
   player->hostWindow = nullptr;
-  world.movie.stageResult = kRefused;
+  world.host.Movie().RefuseStage(kRefused);
   player->log.clear();
   EXPECT_EQ(Write(asset, "FileName", Text("b.mpg")), kx::kErrFileName);
   EXPECT_EQ(player->log, Log{});
@@ -155,17 +155,17 @@ TEST_F(AssetTest, ARefusedFileNameLeavesTheOpenClipsName) {
   EXPECT_STREQ(player->path(), "a.mpg");
   EXPECT_EQ(Read(asset, "FileName"), "text \"a.mpg\"");
   // Given a stage again, the next name is taken.
-  world.movie.stageResult = 0;
+  world.host.Movie().RefuseStage(0);
   EXPECT_EQ(Write(asset, "FileName", Text("b.mpg")), 0);
   EXPECT_EQ(Read(asset, "FileName"), "text \"b.mpg\"");
 }
 
 TEST_F(AssetTest, AStageThatIsNoWindowsWindowIsNotAttachedAndTheFileOpensAllTheSame) {
-  world.stage.description.kind = 2;
+  world.host.Stage().DescribeKind(2);
   EXPECT_EQ(Write(asset, "FileName", Text("a.mpg")), 0);
   EXPECT_EQ(player->log, (Log{"Open a.mpg"}));
   EXPECT_EQ(Write(asset, "FileName", Text("a.mpg")), 0);
-  EXPECT_EQ(world.stage.describes, 2) << "without a window the stage is asked each time";
+  EXPECT_EQ(world.host.Stage().Describes(), 2) << "without a window the stage is asked each time";
 }
 
 TEST_F(AssetTest, AFileThatCannotBeRenderedStillSucceedsAndReadsClosed) {
@@ -182,7 +182,7 @@ TEST_F(AssetTest, DefaultRectAndTheFixedResultsOfUnnamedEntries) {
             (std::vector<int32_t>{-16, -16, 16, 16}));
 
   const kx::AssetOps& ops = AssetTable(asset);
-  EXPECT_EQ(ops.entry5(asset, 1, 2, 3, 4), kx::kAssetEntry5Result);
+  EXPECT_EQ(ops.entry5(asset, 1, 2, 3, 4), kErrAssetDeclines);
   for (kx::UnreadOne entry : {ops.entry6, ops.entry9, ops.entry10, ops.entry11, ops.entry13,
                               ops.entry14, ops.entry15, ops.entry16, ops.entry18, ops.entry19,
                               ops.entry21})
@@ -191,7 +191,7 @@ TEST_F(AssetTest, DefaultRectAndTheFixedResultsOfUnnamedEntries) {
   for (kx::UnreadNone entry : {ops.entry12, ops.entry17, ops.entry22, ops.entry24})
     EXPECT_EQ(entry(asset), 0);
   for (kx::UnreadTwo entry : {ops.entry25, ops.entry26, ops.entry27, ops.entry28})
-    EXPECT_EQ(entry(asset, 0, 0), kx::kAssetEntries25To28Result);
+    EXPECT_EQ(entry(asset, 0, 0), kErrAssetHasNoSuchData);
   EXPECT_TRUE(player->log.empty());
 }
 
@@ -203,7 +203,7 @@ TEST_F(AssetTest, NewSpriteLinksTheAssetAndThePlayer) {
   EXPECT_EQ(fields->player, player);
   EXPECT_EQ(asset->referenceCount, 2) << "the sprite holds one reference";
   // The host gives up the asset first: the sprite keeps it, and its player, alive.
-  World::Release(asset);
+  VideoHost::Release(asset);
   asset = nullptr;
   EXPECT_EQ(world.LiveInstances(), 2);
   EXPECT_EQ(Read(sprite, "State"), "text \"Uninitialized\"");
@@ -211,21 +211,21 @@ TEST_F(AssetTest, NewSpriteLinksTheAssetAndThePlayer) {
 
 TEST_F(AssetTest, NewSpriteGivesTheHostsRefusalAndWritesNothing) {
   kx::InterfaceObject* out = reinterpret_cast<kx::InterfaceObject*>(0x1234);
-  world.createInstanceResult = kRefused;
+  world.host.Services().RefuseInstances(kRefused);
   EXPECT_EQ(AssetTable(asset).NewSprite(asset, &out), kRefused);
   EXPECT_EQ(out, reinterpret_cast<kx::InterfaceObject*>(0x1234));
   // Out of memory for the sprite's interface object: the host's result, nothing kept.
-  world.createInstanceResult = 0;
-  world.allocator.refuseAll = true;
+  world.host.Services().RefuseInstances(0);
+  world.host.Allocator().FailAllocations(-1);
   EXPECT_EQ(AssetTable(asset).NewSprite(asset, &out), kx::kErrOutOfMemory);
-  world.allocator.refuseAll = false;
+  world.host.Allocator().FailAllocations(0);
   EXPECT_EQ(world.LiveInstances(), 1);
   EXPECT_EQ(asset->referenceCount, 1);
 }
 
 TEST(AssetCreate, WithoutAPlayerTheCreateRoutineFailsHavingTakenNothing) {
   System().Reset();
-  World world;
+  VideoHost world;
   System().refusePlayer = true;
   void* face = nullptr;
   EXPECT_EQ(world.CreateInstance(kx::kVideoAssetClassId, kIidVideoAsset, &face),
@@ -237,27 +237,27 @@ TEST(AssetCreate, WithoutAPlayerTheCreateRoutineFailsHavingTakenNothing) {
 
 TEST(AssetCreate, DestroyGivesBackEveryHostInterfaceAndThePlayer) {
   System().Reset();
-  World world;
+  VideoHost world;
   kx::InterfaceObject* asset = world.NewAsset();
   ASSERT_NE(asset, nullptr);
-  EXPECT_EQ(world.values.refs, 1);
-  EXPECT_EQ(world.playerServices.refs, 1);
-  EXPECT_EQ(world.movie.refs, 1);
-  World::Release(asset);
+  EXPECT_EQ(world.host.Values().References(), 1);
+  EXPECT_EQ(world.host.Player().References(), 1);
+  EXPECT_EQ(world.host.Movie().References(), 1);
+  VideoHost::Release(asset);
   EXPECT_EQ(world.HostReferences(), 0);
   EXPECT_TRUE(System().players.empty());
 }
 
 TEST(AssetCreate, WithoutHostValuesThePropertiesAreRefusedInsteadOfCrashing) {
   System().Reset();
-  World world;
-  world.offerValues = false;
+  VideoHost world;
+  world.host.Services().Withhold(kIidHostValues);
   kx::InterfaceObject* asset = world.NewAsset();
   ASSERT_NE(asset, nullptr);
   HostValue out = {};
   EXPECT_EQ(AssetTable(asset).GetProperty(asset, 1, &out), kx::kErrNoInterface);
   EXPECT_EQ(AssetTable(asset).SetProperty(asset, 1, &out), kx::kErrNoInterface);
-  World::Release(asset);
+  VideoHost::Release(asset);
   EXPECT_EQ(world.HostReferences(), 0);
 }
 

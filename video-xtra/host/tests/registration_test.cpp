@@ -1,8 +1,9 @@
 // KXVideo's registration and class table, through the frame's entry-point logic.
 #include <gtest/gtest.h>
 
-#include "fake_host.h"
 #include "fake_player.h"
+#include "host.h"
+#include "host_tables.h"
 #include "kxvideo.h"
 
 namespace {
@@ -11,36 +12,33 @@ namespace {
 class Registration : public ::testing::Test {
  protected:
   void SetUp() override {
-    instance = std::make_unique<fake::Instance>(sizeof(InstanceHeader), host.services,
-                                                host.allocator);
-    ASSERT_EQ(kx::GetInterface(kx::kModuleClasses, instance->get(),
+    instance = host.Instances().MakeBare(sizeof(InstanceHeader));
+    ASSERT_EQ(kx::GetInterface(kx::kModuleClasses, instance->memory,
                                &kx::kVideoRegistrationClassId, &kIidRegistration, &face),
               0);
   }
   void TearDown() override {
-    fake::CallSlot<uint32_t(KX_CALL*)(void*)>(face, 2);
+    kxhost::ReleaseInterface(face);
     EXPECT_EQ(instance->references, 1);
-    EXPECT_EQ(registry.references, 0) << "the cache's dictionaries are not released";
+    EXPECT_EQ(registry.References(), 0) << "the cache's dictionaries are not released";
+    EXPECT_EQ(host.Counts().faults, 0);
   }
-  KxResult Register() {
-    return fake::CallSlot<KxResult(KX_CALL*)(void*, RegistrationCache*, void*)>(
-        face, 3, registry.cache(), &xtraDictionary);
-  }
-  fake::Host host;
-  fake::Registry registry;
-  std::unique_ptr<fake::Instance> instance;
+  KxResult Register() { return kxhost::CallRegister(face, registry.Cache(), xtraDictionary); }
+  kxhost::Host host;
+  kxhost::RegistrationService& registry = host.Registration();
+  kxhost::InstanceRecord* instance = nullptr;
   void* face = nullptr;
-  int xtraDictionary = 0;
+  void* xtraDictionary = registry.XtraDictionary(0);
 };
 
 std::string Int32(int32_t n) { return std::string(reinterpret_cast<const char*>(&n), 4); }
 
 TEST_F(Registration, OneEntryWithFiveValuesInOrder) {
   EXPECT_EQ(Register(), 0);
-  ASSERT_EQ(registry.entries.size(), 1u);
-  EXPECT_EQ(registry.entries[0].xtraDictionary, &xtraDictionary);
-  EXPECT_EQ(registry.entries[0].classId, kx::kVideoAssetClassId);
-  EXPECT_EQ(registry.entries[0].iid, kIidVideoAsset);
+  ASSERT_EQ(registry.EntryRequests().size(), 1u);
+  EXPECT_EQ(registry.EntryRequests()[0].xtraDictionary, xtraDictionary);
+  EXPECT_EQ(registry.EntryRequests()[0].classId, kx::kVideoAssetClassId);
+  EXPECT_EQ(registry.EntryRequests()[0].interfaceId, kIidVideoAsset);
   const struct {
     const char* key;
     uint32_t type;
@@ -50,35 +48,36 @@ TEST_F(Registration, OneEntryWithFiveValuesInOrder) {
       {"symbolString", 9, "KXVideo", 0},
       {"displayNameString", 9, "KX Video Player", 0},
       {"displayCategoryString", 9, "Vernambrique Multimedia", 0},
-      {"actorType", 3, "", 0},  // size 0: a 32-bit integer, which kxhost's registry reads
+      {"actorType", 3, Int32(1), 0},  // size 0: a 32-bit integer
       {"assetCaps", 8, Int32(0), 4},
   };
-  ASSERT_EQ(registry.puts.size(), 5u);
+  ASSERT_EQ(registry.Puts().size(), 5u);
   for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(registry.puts[i].key, kExpected[i].key);
-    EXPECT_EQ(registry.puts[i].typeCode, kExpected[i].type) << kExpected[i].key;
-    EXPECT_EQ(registry.puts[i].size, kExpected[i].size) << kExpected[i].key;
-    EXPECT_EQ(registry.puts[i].value, kExpected[i].value) << kExpected[i].key;
+    EXPECT_EQ(registry.Puts()[i].key, kExpected[i].key);
+    EXPECT_EQ(registry.Puts()[i].type, kExpected[i].type) << kExpected[i].key;
+    EXPECT_EQ(registry.Puts()[i].size, kExpected[i].size) << kExpected[i].key;
+    EXPECT_EQ(registry.Puts()[i].value, kExpected[i].value) << kExpected[i].key;
   }
 }
 
 TEST_F(Registration, ARefusedEntryMakesNoPut) {
-  registry.cacheResult = static_cast<KxResult>(0x80040111);
-  EXPECT_EQ(Register(), registry.cacheResult);
-  EXPECT_TRUE(registry.puts.empty());
+  const KxResult refused = static_cast<KxResult>(0x80040111);
+  registry.RefuseEntries(refused);
+  EXPECT_EQ(Register(), refused);
+  EXPECT_TRUE(registry.Puts().empty());
 }
 
 TEST_F(Registration, TheFirstFailingPutEndsRegister) {
-  registry.putResults = {0, static_cast<KxResult>(0x80040222)};
+  registry.FailPutAt(2, static_cast<KxResult>(0x80040222));
   EXPECT_EQ(Register(), static_cast<KxResult>(0x80040222));
-  ASSERT_EQ(registry.puts.size(), 2u);
-  EXPECT_EQ(registry.puts[1].key, "displayNameString");
+  ASSERT_EQ(registry.Puts().size(), 2u);
+  EXPECT_EQ(registry.Puts()[1].key, "displayNameString");
 }
 
 TEST(VideoClassTable, ThreeClassesEachWithOneInterface) {
-  fake::Allocator allocator;
+  kxhost::Host host;
   ClassInfoRecord* list = nullptr;
-  ASSERT_EQ(kx::GetClassInfo(kx::kModuleClasses, allocator.host(), &list), 0);
+  ASSERT_EQ(kx::GetClassInfo(kx::kModuleClasses, host.Allocator().Face(), &list), 0);
   const KxGuid kExpected[][2] = {
       {kx::kVideoRegistrationClassId, kIidClassFactory},
       {kx::kVideoRegistrationClassId, kIidRegistration},
@@ -88,7 +87,7 @@ TEST(VideoClassTable, ThreeClassesEachWithOneInterface) {
       {kx::kVideoSpriteClassId, kIidVideoSprite},
       {KxGuid{}, KxGuid{}},
   };
-  EXPECT_EQ(allocator.requests, std::vector<uint32_t>{7 * 40});
+  EXPECT_EQ(host.Allocator().Requests(), std::vector<uint32_t>{7 * 40});
   for (size_t i = 0; i < 7; ++i) {
     EXPECT_EQ(list[i].classId, kExpected[i][0]) << i;
     EXPECT_EQ(list[i].interfaceId, kExpected[i][1]) << i;

@@ -48,12 +48,12 @@ TEST_F(SpriteFunctionsTest, RectangleFunctions) {
 }
 
 TEST_F(SpriteFunctionsTest, ANameThatCannotBeReadGivesZero) {
-  HostSymbol name = world.values.Symbol("DispRect");
-  world.values.unreadable.insert(name);
+  HostSymbol name = world.Symbol("DispRect");
+  world.host.Values().RefuseSymbolText(name);
   HostValue out = {};
   std::vector<HostValue> args = Ints({0, 1, 2, 3, 4});
   EXPECT_EQ(SpriteTable(sprite).CallFunction(sprite, name, 5, args.data(), &out), 0);
-  EXPECT_EQ(world.values.Describe(out), "0");
+  EXPECT_EQ(world.Describe(out), "0");
   EXPECT_EQ(player->log, Log{});
 }
 
@@ -65,15 +65,15 @@ TEST_F(SpriteFunctionsTest, ScreenShotStoresTheFrameInABitmapMember) {
   const int32_t held = world.HostReferences();
   EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 7})), "1");
   EXPECT_EQ(player->log, (Log{"Pause", "SetCaptureSizeSet 0", "CaptureFrame 320 240"}));
-  ASSERT_EQ(world.createdMembers.size(), 1u);
-  EXPECT_EQ(world.createdMembers[0].cast, 1);
-  EXPECT_EQ(world.createdMembers[0].member, 7);
-  EXPECT_EQ(world.createdMembers[0].type, "BITMAP");
-  ASSERT_EQ(world.utilities.madeRecords.size(), 1u);
-  const MediaRecord& record = world.utilities.madeRecords[0];
-  EXPECT_EQ(world.values.symbols[record.label - 1], "Image");
-  EXPECT_EQ(world.values.symbols[record.format - 1], "winDIB");
-  void* image = world.images[{1, 7}];
+  ASSERT_EQ(world.host.Casts().CreatedMembers().size(), 1u);
+  EXPECT_EQ(world.host.Casts().CreatedMembers()[0].cast, 1);
+  EXPECT_EQ(world.host.Casts().CreatedMembers()[0].member, 7);
+  EXPECT_EQ(world.host.Casts().CreatedMembers()[0].type, "BITMAP");
+  ASSERT_EQ(world.host.Utilities().MadeRecords().size(), 1u);
+  const MediaRecord& record = world.host.Utilities().MadeRecords()[0];
+  EXPECT_EQ(world.SymbolText(record.label), "Image");
+  EXPECT_EQ(world.SymbolText(record.format), "winDIB");
+  void* image = world.Image(7);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(static_cast<int32_t*>(image)[0], 320);
   EXPECT_TRUE(System().freedFrames.empty()) << "the member owns the image";
@@ -85,7 +85,7 @@ TEST_F(SpriteFunctionsTest, ScreenShotStoresTheFrameInABitmapMember) {
   EXPECT_EQ(player->log, (Log{"Pause", "SetCaptureSizeSet 1", "SetCaptureSize 80 60",
                               "CaptureFrame 80 60"}));
   EXPECT_EQ(System().freedFrames, std::vector<void*>{image});
-  EXPECT_EQ(static_cast<int32_t*>(world.images[{1, 7}])[1], 60);
+  EXPECT_EQ(static_cast<int32_t*>(world.Image(7))[1], 60);
 }
 
 TEST_F(SpriteFunctionsTest, ScreenShotFailuresGiveZeroAndKeepNothing) {
@@ -94,21 +94,23 @@ TEST_F(SpriteFunctionsTest, ScreenShotFailuresGiveZeroAndKeepNothing) {
   const int32_t held = world.HostReferences();
   struct Case {
     const char* what;
-    void (*arrange)(World&, FakePlayer&);
+    void (*arrange)(VideoHost&, FakePlayer&);
     bool captured;  // a frame was taken before the failure
   };
   const Case kCases[] = {
-      {"no member reference", [](World& w, FakePlayer&) { w.utilities.referenceResult = kRefused; }, false},
-      {"no cast", [](World& w, FakePlayer&) { w.casts.castResult = kRefused; }, false},
-      {"no member", [](World& w, FakePlayer&) { w.casts.memberResult = kRefused; }, false},
-      {"no new member", [](World& w, FakePlayer&) { w.casts.createResult = kRefused; }, true},
-      {"no image", [](World&, FakePlayer& p) { p.captureWorks = false; }, false},
-      {"media refused", [](World& w, FakePlayer&) { w.casts.mediaResult = kRefused; }, true},
+      {"no member reference", [](VideoHost& w, FakePlayer&) { w.host.Utilities().RefuseReferences(kRefused); }, false},
+      {"no cast", [](VideoHost& w, FakePlayer&) { w.host.Casts().RefuseCasts(kRefused); }, false},
+      {"no member", [](VideoHost& w, FakePlayer&) { w.host.Casts().RefuseMembers(kRefused); }, false},
+      {"no new member", [](VideoHost& w, FakePlayer&) { w.host.Casts().RefuseCreate(kRefused); }, true},
+      {"no image", [](VideoHost&, FakePlayer& p) { p.captureWorks = false; }, false},
+      {"media refused", [](VideoHost& w, FakePlayer&) { w.host.Casts().RefuseMedia(1); }, true},
   };
   for (const Case& c : kCases) {
-    world.utilities.referenceResult = 0;
-    world.casts.castResult = world.casts.memberResult = world.casts.createResult = 0;
-    world.casts.mediaResult = 0;
+    world.host.Utilities().RefuseReferences(0);
+    world.host.Casts().RefuseCasts(0);
+    world.host.Casts().RefuseMembers(0);
+    world.host.Casts().RefuseCreate(0);
+    world.host.Casts().RefuseMedia(0);
     player->captureWorks = true;
     c.arrange(world, *player);
     System().freedFrames.clear();
@@ -120,7 +122,7 @@ TEST_F(SpriteFunctionsTest, ScreenShotFailuresGiveZeroAndKeepNothing) {
     EXPECT_EQ(System().frames.size(), 0u) << c.what << ": no image left without an owner";
     EXPECT_EQ(player->state(), kx::Player::Paused) << c.what;
   }
-  EXPECT_TRUE(world.images.empty());
+  EXPECT_TRUE((world.host.Casts().MediaHeld() == 0));
 }
 
 // A capture that gives no image must not cost the slot its earlier picture: the member is
@@ -129,13 +131,12 @@ TEST_F(SpriteFunctionsTest, AScreenShotWithoutAnImageKeepsTheSlotsEarlierPicture
   OpenMedium();
   player->SetWindowRect(0, 0, 32, 24);
   ASSERT_EQ(Call(sprite, "ScreenShot", Ints({0, 7})), "1");
-  void* earlier = world.images.at({1, 7});
-  const size_t made = world.createdMembers.size();
+  void* earlier = world.Image(7);
+  const size_t made = world.host.Casts().CreatedMembers().size();
   player->captureWorks = false;
   EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 7})), "0");
-  EXPECT_EQ(world.createdMembers.size(), made) << "no member made without an image";
-  ASSERT_EQ(world.images.count({1, 7}), 1u);
-  EXPECT_EQ(world.images.at({1, 7}), earlier);
+  EXPECT_EQ(world.host.Casts().CreatedMembers().size(), made) << "no member made without an image";
+  EXPECT_EQ(world.Image(7), earlier);
   EXPECT_TRUE(System().freedFrames.empty());
   EXPECT_EQ(player->state(), kx::Player::Paused);
 }
@@ -143,19 +144,20 @@ TEST_F(SpriteFunctionsTest, AScreenShotWithoutAnImageKeepsTheSlotsEarlierPicture
 // The sprite was made while one movie was current and its file set while another is: the
 // screen shot goes to the casts of the movie that "FileName" took.
 TEST_F(SpriteFunctionsTest, ScreenShotLandsInTheCastsOfTheMovieThatFileNameTook) {
-  world.playerServices.current = &world.otherMovie;
+  world.host.Movie().StartAnotherMovie();
   OpenMedium();
   player->SetWindowRect(0, 0, 32, 24);
-  EXPECT_EQ(world.casts.refs, 0) << "the first movie's casts given back with it";
-  EXPECT_EQ(world.otherCasts.refs, 1);
+  EXPECT_EQ(world.host.Casts().MovieCastsReferences(0), 0)
+      << "the first movie's casts given back with it";
+  EXPECT_EQ(world.host.Casts().MovieCastsReferences(1), 1);
   EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 4})), "1");
-  EXPECT_EQ(world.casts.castRequests, 0);
-  EXPECT_EQ(world.otherCasts.castRequests, 1);
+  EXPECT_EQ(world.host.Casts().CastRequests(0), 0);
+  EXPECT_EQ(world.host.Casts().CastRequests(1), 1);
   // A later file keeps the attached stage and so the movie and its casts.
-  const int movieRequests = world.playerServices.movieRequests;
+  const int movieRequests = world.host.Player().MovieRequests();
   ASSERT_EQ(Write(sprite, "FileName", Text("b.mpg")), 0);
-  EXPECT_EQ(world.playerServices.movieRequests, movieRequests);
-  EXPECT_EQ(world.otherCasts.refs, 1);
+  EXPECT_EQ(world.host.Player().MovieRequests(), movieRequests);
+  EXPECT_EQ(world.host.Casts().MovieCastsReferences(1), 1);
 }
 
 TEST_F(SpriteFunctionsTest, ScreenShotArgumentCountsAndAClosedPlayer) {
@@ -175,16 +177,16 @@ TEST_F(SpriteFunctionsTest, ScreenShotArgumentCountsAndAClosedPlayer) {
   std::vector<HostValue> args = {Int(0), Int(1), Int(80), Text("60")};
   EXPECT_EQ(Call(sprite, "ScreenShot", args), "0");
   EXPECT_EQ(player->log, (Log{"Pause", "SetCaptureSizeSet 1"}));
-  EXPECT_TRUE(world.createdMembers.empty());
+  EXPECT_TRUE(world.host.Casts().CreatedMembers().empty());
 }
 
 TEST_F(SpriteFunctionsTest, SetBoundsMovesTheWindowOnlyWhenTheRectangleChanges) {
-  Bounds bounds;
+  kxhost::LentBoundsReceiver bounds(&world.host);
   HostRect rect = {20, 10, 260, 330};  // top, left, bottom, right
-  EXPECT_EQ(SpriteTable(sprite).SetBounds(sprite, &rect, &bounds.face), 0);
+  EXPECT_EQ(SpriteTable(sprite).SetBounds(sprite, &rect, bounds.Face()), 0);
   EXPECT_EQ(player->log, Log{"SetWindowRect 10 20 330 260"});
   player->log.clear();
-  EXPECT_EQ(SpriteTable(sprite).SetBounds(sprite, &rect, &bounds.face), 0);
+  EXPECT_EQ(SpriteTable(sprite).SetBounds(sprite, &rect, bounds.Face()), 0);
   EXPECT_EQ(player->log, Log{});
   ASSERT_EQ(bounds.taken.size(), 2u) << "the host object gets every rectangle";
   EXPECT_EQ(bounds.taken[1].left, 10);
@@ -193,15 +195,15 @@ TEST_F(SpriteFunctionsTest, SetBoundsMovesTheWindowOnlyWhenTheRectangleChanges) 
 
 TEST_F(SpriteFunctionsTest, DrawKeepsAVisibleVideoOverTheSprite) {
   HostRect rect = {20, 10, 260, 330};
-  Drawing drawing;
+  kxhost::LentDrawContext drawing(&world.host, 1);
   // Invisible: not even the context is asked.
-  EXPECT_EQ(SpriteTable(sprite).Draw(sprite, &rect, 0, &drawing.face), 0);
+  EXPECT_EQ(SpriteTable(sprite).Draw(sprite, &rect, 0, drawing.Face()), 0);
   EXPECT_EQ(drawing.describes, 0);
   player->visibleValue = 1;
   for (int32_t kind : {0, 1, 2, 3, 4, -1}) {
     drawing.kind = kind;
     player->log.clear();
-    EXPECT_EQ(SpriteTable(sprite).Draw(sprite, &rect, 0, &drawing.face), 0);
+    EXPECT_EQ(SpriteTable(sprite).Draw(sprite, &rect, 0, drawing.Face()), 0);
     bool draws = kind >= 1 && kind <= 3;
     EXPECT_EQ(player->log, draws ? Log{"SetWindowRect 10 20 330 260"} : Log{}) << kind;
   }

@@ -170,7 +170,7 @@ TEST_F(SpriteTest, WrongKindsAndReadOnlyNamesChangeNothing) {
                            "Loop"})
     EXPECT_EQ(Write(sprite, name, Float(2.0)), kx::kErrNotInteger) << name;
   for (const char* name : {"WantEvent", "Controller", "DirectToStage"})
-    EXPECT_EQ(Write(sprite, name, Text("2")), kRefused) << name << ": the host's own result";
+    EXPECT_EQ(Write(sprite, name, Text("2")), kxhost::kHostValueType) << name << ": the host's own result";
   for (const char* name : {"State", "Duration", "Video", "NativeWidth", "NativeHeight", "Other"})
     EXPECT_EQ(Write(sprite, name, Int(1)), kx::kErrUnknownProperty) << name;
   EXPECT_EQ(player->log, Log{});
@@ -207,72 +207,72 @@ TEST_F(SpriteTest, LinkGetCapsAndTheFixedEntries) {
 TEST_F(SpriteTest, LinkingAnotherAssetGivesUpTheFirst) {
   kx::InterfaceObject* other = world.NewAsset();
   ASSERT_NE(other, nullptr);
-  EXPECT_EQ(SpriteTable(sprite).Link(sprite, 1, other), 0);
+  EXPECT_EQ(SpriteTable(sprite).Link(sprite, kLinkAsset, other), 0);
   EXPECT_EQ(asset->referenceCount, 1);
   EXPECT_EQ(other->referenceCount, 2);
-  World::Release(other);  // the sprite still holds it, until the end of the test
+  VideoHost::Release(other);  // the sprite still holds it, until the end of the test
 }
 
 TEST(SpriteCreate, TheCreateRoutineTakesItsInterfacesAndTheDestroyRoutineGivesThemBack) {
   System().Reset();
-  World world;
+  VideoHost world;
   void* face = nullptr;
   ASSERT_EQ(world.CreateInstance(kx::kVideoSpriteClassId, kIidVideoSprite, &face), 0);
   auto* sprite = static_cast<kx::InterfaceObject*>(face);
   auto* fields = kx::OwnerOf<kx::SpriteInstance>(sprite);
-  EXPECT_EQ(fields->values, &world.values.face);
-  EXPECT_EQ(fields->movieCasts, &world.casts.face);
-  EXPECT_EQ(fields->utilities, &world.utilities.face);
+  EXPECT_EQ(fields->values, world.host.Values().Face());
+  EXPECT_EQ(fields->movieCasts, world.host.Casts().Face(0));
+  EXPECT_EQ(fields->utilities, world.host.Utilities().Face());
   EXPECT_EQ(fields->asset, nullptr);
   EXPECT_EQ(fields->player, nullptr);
   EXPECT_EQ(world.HostReferences(), 5);  // values, services, utilities, movie, casts
-  World::Release(sprite);
+  VideoHost::Release(sprite);
   EXPECT_EQ(world.HostReferences(), 0);
   EXPECT_EQ(world.LiveInstances(), 0);
 }
 
 TEST(SpriteCreate, RefusedRequestsLeaveTheirFieldsNull) {
   System().Reset();
-  World world;
-  world.offerUtilities = false;
-  world.movie.hasCasts = false;
+  VideoHost world;
+  world.host.Services().Withhold(kIidHostUtilities);
+  world.host.Services().Withhold(kIidMovieCasts);
   void* face = nullptr;
   ASSERT_EQ(world.CreateInstance(kx::kVideoSpriteClassId, kIidVideoSprite, &face), 0);
   auto* fields = kx::OwnerOf<kx::SpriteInstance>(static_cast<kx::InterfaceObject*>(face));
   EXPECT_EQ(fields->utilities, nullptr);
   EXPECT_EQ(fields->movieCasts, nullptr);
-  World::Release(static_cast<kx::InterfaceObject*>(face));
+  VideoHost::Release(static_cast<kx::InterfaceObject*>(face));
   EXPECT_EQ(world.HostReferences(), 0);
 }
 
 // A sprite the asset did not link: no properties, functions give 0, and nothing crashes.
 TEST(UnlinkedSprite, WorksWithoutAPlayer) {
   System().Reset();
-  World world;
+  VideoHost world;
   void* face = nullptr;
   ASSERT_EQ(world.CreateInstance(kx::kVideoSpriteClassId, kIidVideoSprite, &face), 0);
   auto* sprite = static_cast<kx::InterfaceObject*>(face);
   const kx::SpriteOps& ops = SpriteTable(sprite);
   HostValue out = {{7, 7}};
-  HostValue value = Values::Integer(1);
-  EXPECT_EQ(ops.GetProperty(sprite, world.values.Symbol("State"), &out), kx::kErrUnknownProperty);
-  EXPECT_EQ(ops.SetProperty(sprite, world.values.Symbol("Loop"), &value), kx::kErrUnknownProperty);
+  HostValue value = world.host.Values().Integer(1);
+  EXPECT_EQ(ops.GetProperty(sprite, world.Symbol("State"), &out), kx::kErrUnknownProperty);
+  EXPECT_EQ(ops.SetProperty(sprite, world.Symbol("Loop"), &value), kx::kErrUnknownProperty);
   HostValue args[5] = {value, value, value, value, value};
-  EXPECT_EQ(ops.CallFunction(sprite, world.values.Symbol("DispRect"), 5, args, &out), 0);
-  EXPECT_EQ(world.values.Describe(out), "0");
-  Bounds bounds;
+  EXPECT_EQ(ops.CallFunction(sprite, world.Symbol("DispRect"), 5, args, &out), 0);
+  EXPECT_EQ(world.Describe(out), "0");
+  kxhost::LentBoundsReceiver bounds(&world.host);
   HostRect rect = {1, 2, 3, 4};
-  EXPECT_EQ(ops.SetBounds(sprite, &rect, &bounds.face), 0);
+  EXPECT_EQ(ops.SetBounds(sprite, &rect, bounds.Face()), 0);
   EXPECT_EQ(bounds.taken.size(), 1u);
-  Drawing drawing;
-  EXPECT_EQ(ops.Draw(sprite, &rect, 0, &drawing.face), 0);
+  kxhost::LentDrawContext drawing(&world.host, 1);
+  EXPECT_EQ(ops.Draw(sprite, &rect, 0, drawing.Face()), 0);
   int32_t handled = 9;
-  for (int32_t code : {13, 14, 15, 17}) {
+  for (int32_t code : {kEventIdle, kEventClaimed, kEventCloseMedia, kEventCloseMediaAlso}) {
     EventRecord event = {code};
     EXPECT_EQ(ops.HandleEvent(sprite, &event, 0, &handled), 0);
-    EXPECT_EQ(handled, code == 14 ? 1 : 0);
+    EXPECT_EQ(handled, code == kEventClaimed ? 1 : 0);
   }
-  World::Release(sprite);
+  VideoHost::Release(sprite);
   EXPECT_EQ(world.HostReferences(), 0);
 }
 

@@ -216,7 +216,8 @@ TEST_F(CaptureFrameOnWine, BlockLayoutFollowsTheWindowRectangle) {
 }
 
 // The capture reads the player's position and nothing more: state, position, graph and
-// windows are as they were, whether the player stands stopped or paused.
+// windows are as they were, whether the player stands stopped or paused. Paused, the player's
+// own renderer gives the image and no second graph is built; stopped, one is.
 TEST_F(CaptureFrameOnWine, LeavesThePlayerAsItWas) {
   factory.keep = true;  // the player's graph is the first one made; the capture's come after it
   OpenClip(1.5);
@@ -229,12 +230,17 @@ TEST_F(CaptureFrameOnWine, LeavesThePlayerAsItWas) {
     const ULONG held = test::GraphKeeper::OthersHolding(factory.graphs[0]);
     HWND renderer = player.rendererWindow();
     const int32_t visible = player.visible();
+    const size_t graphs = factory.graphs.size();
     GlobalBlock block{player.CaptureFrame()};
     EXPECT_NE(block.handle, nullptr);
     EXPECT_EQ(player.state(), state);
     EXPECT_DOUBLE_EQ(player.GetPosition(), position);
     EXPECT_EQ(test::GraphKeeper::OthersHolding(factory.graphs[0]), held);
-    ASSERT_GT(factory.graphs.size(), 1u);
+    if (paused) {
+      EXPECT_EQ(factory.graphs.size(), graphs);
+    } else {
+      EXPECT_GT(factory.graphs.size(), graphs);
+    }
     for (size_t i = 1; i < factory.graphs.size(); ++i)
       EXPECT_EQ(test::GraphKeeper::OthersHolding(factory.graphs[i]), 0u) << "capture graph " << i;
     EXPECT_EQ(player.rendererWindow(), renderer);

@@ -1,0 +1,234 @@
+// frame_probe <medium> <scenario> [seconds]: what Wine's DirectShow shows and reports, for
+// choosing the signal the player trusts. A graph like the player's (basic Video Renderer added
+// before RenderFile, a child of a stage) driven by bare calls; at each step one line:
+//   <step> t=<ms since start> graph=<IMediaPosition s> seeking=<graph IMediaSeeking s>
+//   renderer=<renderer IMediaSeeking s> drawn=<IQualProp frames drawn> screen=<bar code>
+//   image=<bar code of GetCurrentImage, paused only>
+// Scenarios: pauses, seek-stopped, seek-paused, seek-playing, seek-paused-abs, seek-paused-pause,
+// seek-stop-pause, cue, image-playing, end, end-run (the seeks go to [seconds], 2.5 by default).
+// The measured tables are in docs/seeking.md.
+#include <windows.h>
+#include <dshow.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bar_code.h"
+#include "dshow_ids.h"
+#include "graph_parts.h"
+#include "win32_testkit.h"
+
+namespace {
+
+using kx::win::ComPtr;
+namespace ids = kx::dshow_ids;
+
+constexpr GUID kIidQualProp = {0x1BD0ECB0, 0xF8E2, 0x11CE,
+                               {0xAA, 0xC6, 0x00, 0x20, 0xAF, 0x0B, 0x99, 0xA3}};
+constexpr GUID kIidMediaSeeking = ids::kIidMediaSeeking;
+
+struct Probe {
+  HWND stage = nullptr;
+  RECT video = {20, 20, 0, 0};
+  DWORD start = GetTickCount();
+  ComPtr<IGraphBuilder> graph;
+  ComPtr<IMediaControl> control;
+  ComPtr<IMediaPosition> position;
+  ComPtr<IMediaSeeking> seeking;
+  ComPtr<IBasicVideo> basic;
+  ComPtr<IVideoWindow> window;
+  ComPtr<IBaseFilter> renderer;
+  ComPtr<IMediaSeeking> rendererSeeking;
+  ComPtr<IQualProp> quality;
+  ComPtr<IMediaEventEx> events;
+
+  bool Open(const wchar_t* file) {
+    auto& factory = kx::engine::SystemComFactory();
+    kx::engine::CreateInto(factory, ids::kClsidFilterGraph, ids::kIidGraphBuilder, graph);
+    if (!graph) return false;
+    kx::engine::AddFilterRow(factory, graph.get(), kx::engine::kVideoRenderer, &renderer);
+    if (FAILED(graph->RenderFile(file, nullptr))) return false;
+    graph.As(ids::kIidMediaControl, control);
+    graph.As(ids::kIidMediaPosition, position);
+    graph.As(kIidMediaSeeking, seeking);
+    graph.As(ids::kIidBasicVideo, basic);
+    graph.As(ids::kIidVideoWindow, window);
+    graph.As(ids::kIidMediaEventEx, events);
+    renderer.As(kIidMediaSeeking, rendererSeeking);
+    renderer.As(kIidQualProp, quality);
+    long w = 0, h = 0;
+    basic->get_VideoWidth(&w);
+    basic->get_VideoHeight(&h);
+    video.right = video.left + w;
+    video.bottom = video.top + h;
+    window->put_Owner(reinterpret_cast<OAHWND>(stage));
+    window->put_WindowStyle(WS_CHILD);
+    window->SetWindowPosition(video.left, video.top, w, h);
+    window->put_Visible(OATRUE);
+    return true;
+  }
+
+  int Screen() {
+    RECT client = kx::testkit::ClientRectOnScreen(stage);
+    RECT area = video;
+    OffsetRect(&area, client.left, client.top);
+    return kx::engine::test::ReadBarCode(kx::testkit::ReadScreen(area), area.right - area.left,
+                                         area.bottom - area.top);
+  }
+
+  int Image() {
+    std::vector<long> buffer(2 * 1024 * 1024);
+    long size = long(buffer.size() * sizeof(long));
+    if (basic->GetCurrentImage(&size, buffer.data()) != S_OK) return -2;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(buffer.data());
+    const int w = header->biWidth, h = std::abs(header->biHeight);
+    if (header->biBitCount != 32) return -3;
+    const auto* bits = reinterpret_cast<const uint32_t*>(header + 1);
+    std::vector<uint32_t> rows(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&rows[size_t(y) * w], bits + size_t(header->biHeight > 0 ? h - 1 - y : y) * w,
+                  size_t(w) * 4);
+    for (auto& p : rows) p &= 0xFFFFFF;
+    return kx::engine::test::ReadBarCode(rows, w, h);
+  }
+
+  void Sample(const char* step, bool image = false) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    REFTIME graphAt = -1;
+    position->get_CurrentPosition(&graphAt);
+    LONGLONG seekingAt = -1, rendererAt = -1;
+    seeking->GetCurrentPosition(&seekingAt);
+    const HRESULT r = rendererSeeking ? rendererSeeking->GetCurrentPosition(&rendererAt) : E_FAIL;
+    int drawn = -1;
+    if (quality) quality->get_FramesDrawn(&drawn);
+    OAFilterState state = 0;
+    control->GetState(0, &state);
+    std::printf("%-14s t=%5lu st=%ld graph=%.3f seeking=%.3f renderer=%.3f%s drawn=%d screen=%d",
+                step, GetTickCount() - start, long(state), graphAt, seekingAt / 1e7,
+                rendererAt / 1e7, SUCCEEDED(r) ? "" : "!", drawn, Screen());
+    if (image) std::printf(" image=%d", Image());
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  void Hold(const char* step, DWORD ms, DWORD every = 200, bool image = false) {
+    const DWORD begin = GetTickCount();
+    while (GetTickCount() - begin < ms) {
+      kx::testkit::Pump(every < ms ? every : ms);
+      Sample(step, image);
+    }
+  }
+  void WaitPaused() {
+    OAFilterState state;
+    control->GetState(2000, &state);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  CoInitialize(nullptr);
+  kx::testkit::StageWindow stageWindow(50, 50, 640, 480);
+  Probe p;
+  p.stage = stageWindow.get();
+  wchar_t file[260];
+  MultiByteToWideChar(CP_ACP, 0, argv[1], -1, file, 260);
+  if (!p.Open(file)) return 3;
+  const std::string scenario = argv[2];
+  const double target = argc > 3 ? std::atof(argv[3]) : 2.5;
+  auto seekTo = [&](const char* how) {
+    if (!std::strcmp(how, "abs")) {
+      LONGLONG at = LONGLONG(target * 1e7);
+      std::printf("SetPositions -> %08lx\n",
+                  p.seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr,
+                                          AM_SEEKING_NoPositioning));
+    } else {
+      p.position->put_CurrentPosition(target);
+    }
+  };
+  p.Sample("opened");
+  if (scenario == "pauses") {
+    p.control->Run();
+    p.Hold("run1", 800);
+    p.control->Pause();
+    p.Hold("paused1", 1500, 300, true);
+    p.control->Run();
+    p.Hold("run2", 900);
+    p.control->Pause();
+    p.Hold("paused2", 1000, 300, true);
+    p.Hold("after-image", 600, 300);
+  } else if (scenario == "seek-stopped") {
+    seekTo("put");
+    p.control->Pause();
+    p.WaitPaused();
+    p.Hold("paused", 1500, 300, true);
+    p.control->Run();
+    p.Hold("run", 1500);
+  } else if (scenario.rfind("seek-paused", 0) == 0 || scenario == "seek-stop-pause") {
+    p.control->Run();
+    p.Hold("run", 600);
+    p.control->Pause();
+    p.Hold("paused", 500, 250, true);
+    if (scenario == "seek-stop-pause") p.control->Stop();
+    seekTo(scenario == "seek-paused-abs" ? "abs" : "put");
+    if (scenario == "seek-paused-pause" || scenario == "seek-stop-pause") p.control->Pause();
+    p.WaitPaused();
+    p.Hold("sought", 1800, 300, true);
+    p.control->Run();
+    p.Hold("run-after", 1500);
+  } else if (scenario == "cue") {
+    // The player's calibration: an explicit seek while stopped, then a bounded pause.
+    const DWORD before = GetTickCount();
+    seekTo("put");
+    p.control->Pause();
+    p.WaitPaused();
+    std::printf("cue took %lu ms\n", GetTickCount() - before);
+    p.Sample("cued", true);
+    p.control->Stop();
+    p.Sample("stopped");
+  } else if (scenario == "end" || scenario == "end-run") {
+    // Plays the last 1.5 s: when the end comes, what the stage shows then and after a pause.
+    seekTo("put");
+    p.control->Run();
+    for (int i = 0; i < 40; ++i) {
+      kx::testkit::Pump(100);
+      long code = 0;
+      LONG_PTR a = 0, b = 0;
+      bool ended = false;
+      while (SUCCEEDED(p.events->GetEvent(&code, &a, &b, 0))) {
+        p.events->FreeEventParams(code, a, b);
+        if (code == EC_COMPLETE) ended = true;
+      }
+      p.Sample(ended ? "END" : "run");
+      if (ended) break;
+    }
+    if (scenario == "end") {
+      p.control->Pause();
+      p.WaitPaused();
+    }
+    p.Hold("after-end", 1200, 200, scenario == "end");
+  } else if (scenario == "seek-playing") {
+    p.control->Run();
+    p.Hold("run", 600);
+    seekTo("put");
+    p.Hold("sought", 2000, 200);
+  } else if (scenario == "image-playing") {
+    p.control->Run();
+    p.Hold("run", 1000);
+    for (int i = 0; i < 3; ++i) {
+      p.Sample("before");
+      p.control->Pause();
+      p.WaitPaused();
+      p.Sample("paused", true);
+      p.control->Run();
+      p.Hold("resumed", 600, 100);
+    }
+  }
+  p.control->Stop();
+  std::printf("stopped\n");
+  return 0;
+}

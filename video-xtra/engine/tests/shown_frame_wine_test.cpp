@@ -1,0 +1,218 @@
+// The frame on the stage, the position the player reads and the frame a capture takes are the
+// same frame, under Wine's real DirectShow, with clips whose every frame shows its own number
+// (bar_code.h): read from the screen, from the capture, and compared by number.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "bar_code.h"
+#include "com_doubles.h"
+#include "graph_keeper.h"
+#include "test_media.h"
+#include "video_player.h"
+#include "win32_testkit.h"
+
+namespace kx::engine {
+namespace {
+
+struct Clip {
+  const char* file;
+  int32_t width, height;
+  double fps;
+};
+void PrintTo(const Clip& c, std::ostream* out) { *out << c.file; }
+
+// Frames a paused graph may need to paint the frame it holds, and the bound of every wait.
+constexpr DWORD kSettleMs = 2500;
+
+class ShownFrame : public ::testing::TestWithParam<Clip> {
+protected:
+  void SetUp() override {
+    ASSERT_NE(stage, nullptr);
+    const Clip& c = GetParam();
+    player.AttachHost(stage);
+    player.SetWindowRect(40, 30, 40 + c.width, 30 + c.height);
+    const std::string path = MediaPath(c.file);
+    lstrcpynA(player.settings.path, path.c_str(), sizeof player.settings.path);
+  }
+  void TearDown() override { player.Close(); }
+
+  // The number the stage shows; -1 while it shows none.
+  int Screen() {
+    RECT area = testkit::ClientRectOnScreen(stage);
+    area.left += player.windowRect().left;
+    area.top += player.windowRect().top;
+    area.right = area.left + GetParam().width;
+    area.bottom = area.top + GetParam().height;
+    return test::ReadBarCode(testkit::ReadScreen(area), GetParam().width, GetParam().height);
+  }
+  // The number a paused stage settles on: the same in two reads 150 ms apart.
+  int SettledScreen() {
+    int now = -1;
+    testkit::PumpUntil(
+        [&] {
+          const int first = Screen();
+          testkit::Pump(150);
+          now = Screen();
+          return now >= 0 && now == first;
+        },
+        kSettleMs);
+    return now;
+  }
+  void Run(DWORD ms) {
+    testkit::PumpUntil(
+        [&] {
+          player.PollEvents();
+          return false;
+        },
+        ms);
+  }
+  int PositionFrame() { return int(std::lround(player.GetPosition() * GetParam().fps)); }
+  // The number in a capture of the stage's size; -1 without one.
+  int Capture() {
+    HGLOBAL block = player.CaptureFrame();
+    if (!block) return -1;
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(block);
+    const int number = test::ReadBarCode24(static_cast<const uint8_t*>(block) + 40,
+                                           header->biWidth, header->biHeight);
+    GlobalFree(block);
+    return number;
+  }
+  // At a pause: the stage, the position and a capture name one frame (the position within one
+  // frame, the capture exactly), and the capture leaves the stage as it was. `captures` false:
+  // the capture is only reported.
+  void CheckPause(const char* step, bool captures = true) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(player.state(), VideoPlayer::Paused);
+    const int shown = SettledScreen();
+    const int position = PositionFrame();
+    const int captured = Capture();
+    testkit::Pump(300);
+    const int after = Screen();
+    std::printf("shown_frame %s %s: stage %d, position %d, capture %d, stage after %d\n",
+                GetParam().file, step, shown, position, captured, after);
+    ASSERT_GE(shown, 0) << "no bar code on the stage";
+    EXPECT_LE(std::abs(position - shown), 1);
+    if (captures) {
+      EXPECT_EQ(captured, shown);
+    }
+    EXPECT_EQ(after, shown);
+    EXPECT_LE(std::abs(PositionFrame() - shown), 1);
+  }
+
+  test::GraphKeeper factory;
+  testkit::StageWindow stageWindow;
+  HWND stage = stageWindow.get();
+  VideoPlayer player{factory};
+};
+
+// Play, pause and resume, seek while paused and while playing: at every pause one frame.
+TEST_P(ShownFrame, PausesAndSeeksShowTheFrameThePositionReadsAndTheCaptureTakes) {
+  player.Open(player.settings.path);
+  ASSERT_EQ(player.state(), VideoPlayer::Stopped);
+  player.Play();
+  Run(800);
+  player.Pause();
+  CheckPause("first pause");
+  testkit::Pump(1000);  // paused time is not played time
+  player.Play();
+  Run(900);
+  player.Pause();
+  CheckPause("second pause");
+  player.Play();
+  Run(500);
+  player.Pause();
+  CheckPause("third pause");
+
+  player.SetPosition(2.5);
+  CheckPause("sought paused to 2.5 s");
+  player.Play();
+  Run(600);
+  player.SetPosition(5.0);
+  EXPECT_EQ(player.state(), VideoPlayer::Playing);
+  Run(1500);
+  player.Pause();
+  CheckPause("sought playing to 5.0 s");
+}
+
+// A capture while playing pauses the graph for a moment: it gives the frame the renderer holds,
+// which the stage shows around that moment, and playback goes on at speed.
+TEST_P(ShownFrame, ACaptureWhilePlayingTakesTheFrameOfThatMomentAndPlaybackGoesOn) {
+  player.Open(player.settings.path);
+  player.Play();
+  Run(1200);
+  const int before = Screen();
+  const int captured = Capture();
+  const int after = Screen();
+  EXPECT_EQ(player.state(), VideoPlayer::Playing);
+  Run(700);
+  const int later = Screen();
+  player.Pause();
+  std::printf("shown_frame %s capture while playing: stage %d, capture %d, stage %d, %d later\n",
+              GetParam().file, before, captured, after, later);
+  ASSERT_GE(before, 0);
+  // While running, the renderer holds a frame ahead of the one on the stage: two, three under
+  // load (measured); the stage shows it a moment later.
+  EXPECT_GE(captured, before);
+  EXPECT_LE(captured, after + 3);
+  EXPECT_LE(captured, later);
+  // 0.7 s played on, give or take Wine's timing under load.
+  EXPECT_GE(later - after, int(0.3 * GetParam().fps));
+  CheckPause("pause after the capture");
+}
+
+// A looping clip rewinds at its end and the position follows the picture from the start.
+TEST_P(ShownFrame, AfterALoopThePositionFollowsThePictureFromTheStart) {
+  player.settings.loop = 1;
+  player.Open(player.settings.path);
+  player.SetPosition(6.5);
+  player.Play();
+  // Past the end of an 8 s clip and into the second round.
+  const bool rewound = testkit::PumpUntil(
+      [&] {
+        player.PollEvents();
+        const int shown = Screen();
+        return shown >= 0 && shown < int(0.5 * GetParam().fps);
+      },
+      6000);
+  ASSERT_TRUE(rewound) << "the stage never showed the start again";
+  Run(600);
+  player.Pause();
+  CheckPause("paused after the loop");
+}
+
+// Without a loop the clip pauses at its end on the frame the position reads. (Wine never shows
+// an MPEG stream's frames stamped after its end, about its start stamp, half a second.) After
+// the end the renderer holds no image and the capture graph, set past the last frame shown,
+// finds none either: "ScreenShot" then gives 0, as for any frame it cannot take.
+TEST_P(ShownFrame, AtTheEndTheStageHoldsTheFrameThePositionReads) {
+  player.Open(player.settings.path);
+  player.SetPosition(6.5);
+  player.Play();
+  ASSERT_TRUE(testkit::PumpUntil(
+      [&] {
+        player.PollEvents();
+        return player.state() == VideoPlayer::Paused;
+      },
+      6000))
+      << "no end of the media";
+  CheckPause("paused at the end", false);
+  EXPECT_GE(player.GetPosition(), 6.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(BarCodes, ShownFrame,
+                         ::testing::Values(Clip{"bars30.mpg", 352, 288, 30000.0 / 1001},
+                                           Clip{"bars25av.mpg", 320, 240, 25.0},
+                                           Clip{"bars15.avi", 320, 240, 15.0}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.')) + "_" +
+                                  name.substr(name.find('.') + 1);
+                         });
+
+}  // namespace
+}  // namespace kx::engine

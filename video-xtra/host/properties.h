@@ -1,0 +1,41 @@
+#pragma once
+// The script properties of the video asset and the video sprite: one row each, its name
+// (compared as SameName does), how it reads and how it is set. A property is added with a
+// row in its class's table and the function that reads or sets it (properties.cpp).
+#include <cstddef>
+
+#include "host_abi.h"
+#include "player.h"
+#include "sprite_host_abi.h"
+#include "video_properties.h"
+
+namespace kx {
+
+// What a property is set on: the host's values that read the value, the player, and for
+// "FileName" the services, the movie and (for a sprite) the casts that a stage comes with.
+struct PropertyTarget {
+  HostValues* values;
+  Player& player;
+  PlayerServices* playerServices;
+  HostMovie** movie;
+  MovieCasts** casts;  // null for the asset, which keeps no casts
+};
+
+struct PropertyRow {
+  const char* text;
+  PropertyReading (*read)(Player& player);  // null: it can only be set
+  // 0, or what the value's failure gives; null: it is read only (kErrUnknownProperty).
+  KxResult (*set)(PropertyTarget& target, const HostValue* value);
+};
+
+struct PropertyTable {
+  const PropertyRow* rows;
+  size_t count;
+};
+extern const PropertyTable kAssetProperties;
+extern const PropertyTable kSpriteProperties;
+
+// The row whose name is `text` (as SameName compares); null for none.
+const PropertyRow* FindName(const PropertyTable& table, const char* text);
+
+}  // namespace kx
