@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
+#include "picture_file.h"
+
 namespace kx::check {
 
 namespace {
 
 // The file as LoadImageA sees it: mapped into memory whole pages at a time, so that the
-// bytes past its end up to the page's end read as zeros, and those beyond fault.
+// bytes past its end up to the page's end read as zeros.
 class MappedFile {
  public:
   explicit MappedFile(std::string_view bytes) : bytes_(bytes) {}
@@ -16,11 +18,8 @@ class MappedFile {
   }
   std::uint32_t U16(std::size_t at) const { return U8(at) | U8(at + 1) << 8; }
   std::uint32_t U32(std::size_t at) const { return U16(at) | U16(at + 2) << 16; }
-  std::size_t size() const { return bytes_.size(); }
-  std::uint64_t mapped() const { return (std::uint64_t(bytes_.size()) + kPage - 1) / kPage * kPage; }
 
  private:
-  static constexpr std::uint64_t kPage = 4096;
   std::string_view bytes_;
 };
 
@@ -72,6 +71,15 @@ BmpInfo ReadBmpHeader(std::string_view bytes) {
     return Refused("a BMP info header of " + std::to_string(headerSize) +
                    " bytes, which LoadImageA does not know (12, 40, 108 or 124)");
   }
+  // Before loading it, the launcher refuses a picture whose rows run past the file's end.
+  const std::string_view head = bytes.substr(0, kPictureHeadBytes);
+  if (PictureRowsPastEnd(head, bytes.size())) {
+    const PictureRows measured = MeasurePictureRows(head);
+    const std::uint64_t there = bytes.size() > measured.start ? bytes.size() - measured.start : 0;
+    return Refused("its pixel rows run past the end of the file, " + std::to_string(there) +
+                   " bytes where " + std::to_string(measured.bytes) +
+                   " are needed, and the launcher does not load it");
+  }
   if (bytes.size() < kFileHeader + headerSize) AddReason(broken, "the BMP headers are cut short");
 
   const int bits = info.bitCount;
@@ -117,24 +125,6 @@ BmpInfo ReadBmpHeader(std::string_view bytes) {
                           " bytes where " + std::to_string(needed) + " are needed)");
   else if (cut && pixels > bytes.size() && !(pixelOffset > bytes.size()))
     AddReason(broken, "there are no pixel data");
-
-  // Wine's conversion of bottom-up 32-bit and colour 1-bit pixels reads every row the header
-  // promises, past the end of the mapping when the file is short: the launcher dies there.
-  // Other depths, top-down pictures and black-and-white 1-bit ones (made as monochrome
-  // bitmaps) are read within bounds.
-  const auto paletteColour = [&](int i) { return file.U32(kFileHeader + headerSize + 4u * i) & 0xFFFFFF; };
-  const bool monochrome =
-      bits == 1 && headerSize != 12 &&
-      ((paletteColour(0) == 0 && paletteColour(1) == 0xFFFFFF) ||
-       (paletteColour(0) == 0xFFFFFF && paletteColour(1) == 0));
-  const bool readsEveryRow = (bits == 32 || (bits == 1 && !monochrome)) &&
-                             (compression == 0 || compression == 3) && height > 0;
-  if (readsEveryRow && !info.empty && pixels + needed > file.mapped()) {
-    info.crashes = true;
-    info.problem = "its " + std::to_string(bits) + "-bit pixel data are cut short, and " +
-                   "LoadImageA reads past the end of the file";
-    return info;
-  }
 
   if (columns * rows * 4 > kLargestBitmapBytes)
     return Refused("a picture of " + std::to_string(columns) + " x " + std::to_string(rows) +

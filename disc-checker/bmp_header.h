@@ -1,7 +1,8 @@
-// What LoadImageA(..., IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE) makes of a file, as measured
-// under Wine, where the launcher's tests run: which files give a bitmap and of what size,
-// which are refused, and which make it read past the end of the file. Wine is lenient
-// where Windows may not be, and that is said apart.
+// What the launcher makes of its picture file: the files whose rows run past their end, which
+// it refuses itself, then what LoadImageA(..., IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE) makes of
+// the others, as measured under Wine, where the launcher's tests run: which give a bitmap and
+// of what size, and which are refused. Wine is lenient where Windows may not be, and that is
+// said apart.
 #ifndef KX_DISC_CHECKER_BMP_HEADER_H
 #define KX_DISC_CHECKER_BMP_HEADER_H
 
@@ -13,9 +14,8 @@
 namespace kx::check {
 
 struct BmpInfo {
-  bool loadable = false;  // LoadImageA gives a bitmap
-  bool crashes = false;   // LoadImageA reads past the file's end: the process dies
-  std::string problem;    // why it is refused or crashes (when not loadable)
+  bool loadable = false;  // the launcher gets a bitmap
+  std::string problem;    // why it is refused (when not loadable)
   // For a file that loads under Wine: what is wrong with it, and why Windows may refuse it
   // or show it otherwise. Empty for a sound BMP.
   std::string windowsMayRefuse;

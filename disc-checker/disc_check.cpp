@@ -591,13 +591,6 @@ class Checker {
     if (!bytes) {
       bitmap_.problem = disc_.IsDirectory(*name) ? "it is a folder" : "it cannot be read";
     }
-    if (bitmap_.crashes) {
-      Add(Severity::Error, line, "bitmap-crashes",
-          Quote(value) + " is a broken BMP (" + bitmap_.problem +
-              "): under Wine the launcher crashes before its dialog shows, and Windows may "
-              "refuse the picture; save it whole as a Windows BMP (24-bit, uncompressed)");
-      return;
-    }
     if (!bitmap_.loadable) {
       Add(Severity::Error, line, "bitmap-unloadable",
           Quote(value) + " cannot be loaded as a BMP (" + bitmap_.problem + "): the launcher shows " +
@@ -733,7 +726,6 @@ class Checker {
     DialogPrediction d;
     d.title = WindowTitle(LauncherString(IDS_APP_TITLE), s.caption);
     d.pictureLoads = bitmap_.loadable;
-    d.pictureCrashes = bitmap_.crashes;
     d.buttonWidth = t.buttonWidth;
     d.buttonHeight = t.buttonHeight;
     Point quitAt = t.quit, actionAt = t.action;
@@ -748,9 +740,8 @@ class Checker {
     } else {
       d.clientWidth = t.clientWidth;
       d.clientHeight = t.clientHeight;
-      if (!d.pictureCrashes)
-        d.pictureMessage = ComposeMessage(
-            {IDS_NOT_FOUND, s.bitmap, LauncherMessage::Shape::Quoted}, LauncherString(IDS_NOT_FOUND));
+      d.pictureMessage = ComposeMessage(
+          {IDS_NOT_FOUND, s.bitmap, LauncherMessage::Shape::Quoted}, LauncherString(IDS_NOT_FOUND));
     }
     d.quit = {s.quit, quitAt, LabelWidth(s.quit)};
     const InstallState states[] = {InstallState::NotInstalled, InstallState::Installed,

@@ -69,7 +69,6 @@ struct ActionPrediction {
 struct DialogPrediction {
   std::string title;
   bool pictureLoads = false;
-  bool pictureCrashes = false;  // the launcher dies loading it (under Wine), before any dialog
   std::string pictureMessage;  // the warning shown when it does not load (Windows-1252)
   int clientWidth = 0, clientHeight = 0;
   int buttonWidth = 0, buttonHeight = 0;

@@ -101,9 +101,7 @@ std::string HumanReport(const DiscReport& r, const std::string& infName, int dri
     out += "Dialog:        \"" + ShowAnsi(d.title) + "\", client area " +
            std::to_string(d.clientWidth) + " x " + std::to_string(d.clientHeight) +
            (d.pictureLoads ? " (the picture's size)" : " (the template's; no picture)") + "\n";
-    if (d.pictureCrashes)
-      out += "  never shows: the launcher crashes loading its picture under Wine\n";
-    else if (!d.pictureLoads)
+    if (!d.pictureLoads)
       out += "  first shows  \"" + ShowAnsi(d.pictureMessage) + "\" (warning icon)\n";
     out += "  buttons      " + std::to_string(d.buttonWidth) + " x " +
            std::to_string(d.buttonHeight) + " pixels in Wine's layout of the template\n";
@@ -155,7 +153,6 @@ std::string JsonReport(const DiscReport& r, const std::string& infName, int driv
            ",\n    \"pictureMessage\": " +
            (d.pictureLoads || d.pictureMessage.empty() ? std::string("null")
                                                        : JsonAnsi(d.pictureMessage)) +
-           ",\n    \"pictureCrashes\": " + (d.pictureCrashes ? "true" : "false") +
            ",\n    \"client\": {\"width\": " + std::to_string(d.clientWidth) +
            ", \"height\": " + std::to_string(d.clientHeight) + "}" +
            ",\n    \"button\": {\"width\": " + std::to_string(d.buttonWidth) +

@@ -247,9 +247,7 @@ def main():
         print(f"  {state}: {', '.join(pictures) if pictures else 'no window seen'}")
         d = report["dialog"]
         before = ""
-        if d.get("pictureCrashes"):
-            before = "the launcher crashes loading its picture; "
-        elif not d["pictureLoads"]:
+        if not d["pictureLoads"]:
             before = f"the warning \"{d['pictureMessage']}\", then "
         predicted = predicted_layout(report, index)
         print(f"    check-disc predicts: {before}\"{d['title']}\", {describe(predicted)} "

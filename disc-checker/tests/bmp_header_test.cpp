@@ -42,11 +42,12 @@ std::string BlackAndWhite(std::int32_t w, std::int32_t h) {
   return With(Bmp(w, h, 1), 58, 3, 0xFFFFFF);
 }
 
-// What LoadImageA was seen doing with each file under Wine (a probe program and the
-// launcher itself, see the checker's Wine tests): a bitmap of which size, a refusal, or a
-// read past the end of the file. "broken": a file Wine loads that Windows may refuse.
-TEST(ReadBmpHeader, FollowsWhatLoadImageDoesUnderWine) {
-  enum Outcome { Loads, Refused, Crashes };
+// What the launcher was seen doing with each file under Wine (a probe program of LoadImageA
+// and the launcher itself, see the checker's Wine tests): a bitmap of which size, or a refusal,
+// or the launcher's own refusal of rows that run past the end of the file ("Cut"). "broken":
+// a file Wine loads that Windows may refuse.
+TEST(ReadBmpHeader, FollowsWhatTheLauncherDoesUnderWine) {
+  enum Outcome { Loads, Refused, Cut };
   const std::string good = Bmp(320, 240);
   const struct {
     const char* name;
@@ -63,26 +64,31 @@ TEST(ReadBmpHeader, FollowsWhatLoadImageDoesUnderWine) {
       {"16-bit", Bmp(320, 240, 16), Loads, 320, 240, false},
       {"32-bit", Bmp(1, 1, 32), Loads, 1, 1, false},
       {"RLE8 without pixel data", Bmp(320, 240, 8, 1).substr(0, 54 + 1024), Loads, 320, 240, false},
-      {"24-bit header alone", good.substr(0, 54), Loads, 320, 240, true},
-      {"24-bit, half of the pixels", good.substr(0, 54 + (good.size() - 54) / 2), Loads, 320, 240, true},
-      {"8-bit header and palette alone", Bmp(320, 240, 8).substr(0, 54 + 1024), Loads, 320, 240, true},
-      {"headers cut at 30 bytes", good.substr(0, 30), Loads, 320, 240, true},
-      {"headers cut at 20 bytes: no height", good.substr(0, 20), Loads, 1, 1, true},
+      {"24-bit header alone", good.substr(0, 54), Cut, 0, 0, false},
+      {"24-bit, half of the pixels", good.substr(0, 54 + (good.size() - 54) / 2), Cut, 0, 0, false},
+      {"8-bit header and palette alone", Bmp(320, 240, 8).substr(0, 54 + 1024), Cut, 0, 0, false},
+      {"headers cut at 30 bytes", good.substr(0, 30), Cut, 0, 0, false},
+      {"headers cut at 20 bytes: no height, no depth", good.substr(0, 20), Loads, 1, 1, true},
       {"7 bits a pixel", With(good, 28, 2, 7), Loads, 320, 240, true},
       {"two planes", With(good, 26, 2, 2), Loads, 320, 240, true},
       {"a JPEG inside", With(good, 30, 4, 4), Loads, 320, 240, true},
       {"RLE8 on 24 bits", With(good, 30, 4, 1), Loads, 320, 240, true},
-      {"pixel offset past the end", With(good, 10, 4, 0x7FFFFFF0), Loads, 320, 240, true},
+      {"pixel offset past the end", With(good, 10, 4, 0x7FFFFFF0), Cut, 0, 0, false},
+      {"7 bits a pixel, header alone", With(good, 28, 2, 7).substr(0, 54), Loads, 320, 240, true},
+      {"RLE8 on 24 bits, header alone", With(good, 30, 4, 1).substr(0, 54), Loads, 320, 240, true},
       {"width 0", Bmp(0, 8), Loads, 1, 1, true},
       {"height 0", Bmp(8, 0), Loads, 1, 1, true},
       {"negative width", With(good, 18, 4, std::uint32_t(-320)), Loads, 320, 240, true},
-      {"65535 x 1, no pixels", Bmp(65535, 1).substr(0, 54), Loads, 65535, 1, true},
-      {"12000 x 12000, no pixels", With(Bmp(12000, 1).substr(0, 54), 22, 4, 12000), Loads, 12000,
-       12000, true},
-      {"black-and-white 1-bit header alone", BlackAndWhite(320, 240).substr(0, 62), Loads, 320, 240, true},
-      {"1-bit top-down header alone", Bmp(320, -240, 1).substr(0, 62), Loads, 320, 240, true},
-      {"32-bit top-down header alone", Bmp(320, -240, 32).substr(0, 54), Loads, 320, 240, true},
-      {"1-bit cut within the last page", Bmp(320, 240, 1).substr(0, 9000), Loads, 320, 240, true},
+      {"65535 x 1, no pixels", Bmp(65535, 1).substr(0, 54), Cut, 0, 0, false},
+      {"65535 x 1, 1-bit", Bmp(65535, 1, 1), Loads, 65535, 1, false},
+      {"12000 x 12000, no pixels", With(Bmp(12000, 1).substr(0, 54), 22, 4, 12000), Cut, 0, 0,
+       false},
+      // The bitmap is made at the screen's depth, whatever the file's.
+      {"12000 x 12000, 1-bit", Bmp(12000, 12000, 1), Loads, 12000, 12000, false},
+      {"black-and-white 1-bit header alone", BlackAndWhite(320, 240).substr(0, 62), Cut, 0, 0, false},
+      {"1-bit top-down header alone", Bmp(320, -240, 1).substr(0, 62), Cut, 0, 0, false},
+      {"32-bit top-down header alone", Bmp(320, -240, 32).substr(0, 54), Cut, 0, 0, false},
+      {"1-bit cut within the last page", Bmp(320, 240, 1).substr(0, 9000), Cut, 0, 0, false},
       {"an empty file", "", Refused, 0, 0, false},
       {"two bytes", "BM", Refused, 0, 0, false},
       {"lower-case magic", "bm" + good.substr(2), Refused, 0, 0, false},
@@ -93,23 +99,25 @@ TEST(ReadBmpHeader, FollowsWhatLoadImageDoesUnderWine) {
       {"width 65536", Bmp(65536, 1).substr(0, 54), Refused, 0, 0, false},
       {"height 100000", Bmp(1, 100000).substr(0, 54), Refused, 0, 0, false},
       {"width 2^31-1", With(good, 18, 4, 0x7FFFFFFF), Refused, 0, 0, false},
-      {"14000 x 14000: no memory", With(Bmp(14000, 1).substr(0, 54), 22, 4, 14000), Refused, 0, 0, false},
-      {"1-bit header alone", Bmp(320, 240, 1).substr(0, 62), Crashes, 0, 0, false},
-      {"1-bit cut a page short", Bmp(320, 240, 1).substr(0, 8000), Crashes, 0, 0, false},
-      {"32-bit header alone", Bmp(320, 240, 32).substr(0, 54), Crashes, 0, 0, false},
-      {"32-bit half of the pixels", Bmp(320, 240, 32).substr(0, 54 + 320 * 120 * 4), Crashes, 0, 0, false},
+      {"14000 x 14000, 1-bit: no memory", Bmp(14000, 14000, 1), Refused, 0, 0, false},
+      {"1-bit header alone", Bmp(320, 240, 1).substr(0, 62), Cut, 0, 0, false},
+      {"1-bit cut a page short", Bmp(320, 240, 1).substr(0, 8000), Cut, 0, 0, false},
+      {"32-bit header alone", Bmp(320, 240, 32).substr(0, 54), Cut, 0, 0, false},
+      {"32-bit half of the pixels", Bmp(320, 240, 32).substr(0, 54 + 320 * 120 * 4), Cut, 0, 0, false},
+      {"24-bit one byte short", good.substr(0, good.size() - 1), Cut, 0, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const BmpInfo info = ReadBmpHeader(c.file);
     EXPECT_EQ(info.loadable, c.outcome == Loads) << info.problem;
-    EXPECT_EQ(info.crashes, c.outcome == Crashes) << info.problem;
     if (c.outcome == Loads) {
       EXPECT_EQ(info.width, c.w);
       EXPECT_EQ(info.height, c.h);
       EXPECT_EQ(!info.windowsMayRefuse.empty(), c.broken) << info.windowsMayRefuse;
     } else {
       EXPECT_FALSE(info.problem.empty());
+      EXPECT_EQ(info.problem.find("rows run past the end") != std::string::npos, c.outcome == Cut)
+          << info.problem;
     }
   }
 }

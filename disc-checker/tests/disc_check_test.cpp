@@ -286,6 +286,8 @@ TEST(CheckDisc, EveryFolderGetsTheLaunchersAnswer) {
   bmp24[18] = char(320 & 0xFF), bmp24[19] = char(320 >> 8), bmp24[22] = char(240);
   bmp24[26] = 1, bmp24[28] = 24;
   const std::string cut1bit = Bmp(640, 480).substr(0, 62);
+  std::string rle8 = bmp24 + std::string(1024, '\0');  // the platform judges compressed pixels
+  rle8[10] = char(0x36), rle8[11] = 4, rle8[28] = 8, rle8[30] = 1;
   const std::string notFound = "'D:\\Autorun.bmp' non trouv\xE9.";
   const struct {
     const char* name;
@@ -315,9 +317,11 @@ TEST(CheckDisc, EveryFolderGetsTheLaunchersAnswer) {
       {"Autorun.bmp is empty", [](MemoryDisc& d) { d.files["Autorun.bmp"] = ""; },
        {{"bitmap-unloadable", 0}}, "", -1, notFound, 2},
       {"Autorun.bmp is a header alone", [&](MemoryDisc& d) { d.files["Autorun.bmp"] = bmp24; },
-       {{"bitmap-broken", 0}}, "", 320, "", 1},
+       {{"bitmap-unloadable", 0}}, "", -1, notFound, 2},
       {"Autorun.bmp: 1-bit pixels cut short", [&](MemoryDisc& d) { d.files["Autorun.bmp"] = cut1bit; },
-       {{"bitmap-crashes", 0}}, "", -1, "", 2},
+       {{"bitmap-unloadable", 0}}, "", -1, notFound, 2},
+      {"Autorun.bmp: RLE8 without its pixels", [&](MemoryDisc& d) { d.files["Autorun.bmp"] = rle8; },
+       {}, "", 320, "", 0},
       {"bitmap=NUL, a file NUL on the disc",
        [](MemoryDisc& d) {
          d.files["autorun.inf"] = CrLf(With({"bitmap=NUL"}));

@@ -61,6 +61,26 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::size_t li
   return true;
 }
 
+bool ReadFileHead(const std::string& path, std::size_t count, std::string& head,
+                  unsigned long long& size) {
+  win::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(file.get(), &length) || length.QuadPart < 0) return false;
+  size = static_cast<unsigned long long>(length.QuadPart);
+  head.assign(count, '\0');
+  std::size_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), &head[done], DWORD(count - done), &got, nullptr)) return false;
+    if (got == 0) break;  // the file is shorter than `count`
+    done += got;
+  }
+  head.resize(done);
+  return true;
+}
+
 bool FindFile(const std::string& path) {
   // The name is taken as it stands: "*" and "?" would make a file search match any program
   // of the folder, and a folder of that name is no program to start.

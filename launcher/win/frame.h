@@ -26,6 +26,12 @@ void ShowMessage(HWND owner, const std::string& text, UINT icon);
 bool ReadWholeFile(const std::string& path, std::string& content,
                    std::size_t limit = std::size_t(-1));
 
+// Up to `count` bytes of the beginning of a file on a disk, and the file's size, read with
+// others free to read it too. False when it cannot be opened or read, or is no disk file (a
+// device such as a serial port, whose reading could wait for ever).
+bool ReadFileHead(const std::string& path, std::size_t count, std::string& head,
+                  unsigned long long& size);
+
 // True when a file of exactly that name exists: no wildcards, and not a folder.
 bool FindFile(const std::string& path);
 

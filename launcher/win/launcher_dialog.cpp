@@ -2,6 +2,7 @@
 
 #include "resource.h"
 #include "dialog_logic.h"
+#include "picture_file.h"
 #include "frame.h"
 #include "launcher_app.h"
 
@@ -24,8 +25,15 @@ BOOL LauncherDialog::OnInitDialog() {
   SetWindowTextA(actionButton_, ActionLabel(app_.installState, s).c_str());
   SetWindowTextA(quitButton_, s.quit.c_str());
 
-  background_.reset(static_cast<HBITMAP>(
-      LoadImageA(nullptr, s.bitmap.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+  // A picture whose rows run past the end of its file is not handed to the platform's loader,
+  // which would read past the file for them (Wine faults there): it counts as not loaded.
+  std::string head;
+  unsigned long long fileSize = 0;
+  const bool cutShort = ReadFileHead(s.bitmap, kPictureHeadBytes, head, fileSize) &&
+                        PictureRowsPastEnd(head, fileSize);
+  if (!cutShort)
+    background_.reset(static_cast<HBITMAP>(
+        LoadImageA(nullptr, s.bitmap.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
   if (!background_) {
     // No picture: the template's size and button positions, and no layout.
     const LauncherMessage missing{IDS_NOT_FOUND, s.bitmap, LauncherMessage::Shape::Quoted};

@@ -12,6 +12,7 @@ namespace kx::engine {
 void VideoPlayer::Play() {
   if ((state_ != Stopped && state_ != Paused) || !mediaControl_) return;
   ended_ = false;
+  heldPicture_.reset();
   // Cued first, the renderer holds its first frame as the graph starts: until it does, its
   // seeking interface answers with the source's position, which is no frame's stamp.
   if (state_ == Stopped && SUCCEEDED(mediaControl_->Pause())) SettleState();
@@ -67,6 +68,7 @@ void VideoPlayer::SetPosition(double seconds) {
   segmentStart_ = seconds;
   sought_ = seconds > 0.0;
   ended_ = false;
+  heldPicture_.reset();
   if (!moving) return;
   // The renderer holds the new frame before the graph runs on: the stage shows it at once and
   // the position reads it.
@@ -202,9 +204,13 @@ void VideoPlayer::PollEvents() {
       Pause();
       ended_ = true;
       // The stage keeps the last frame shown and the position reads it; a seek there would
-      // land an MPEG stream past its end, on no frame. Without the basic renderer, the seek pins
-      // the graph's reading, which runs on after the end.
-      if (!BasicRenderer()) SetPosition(GetPosition());
+      // land an MPEG stream past its end, on no frame. The renderer lets that frame go with the
+      // end of the stream, so its picture is kept for captures. Without the basic renderer, the
+      // seek pins the graph's reading, which runs on after the end.
+      if (BasicRenderer())
+        HoldShownPicture();
+      else
+        SetPosition(GetPosition());
     }
     return;  // events behind the end wait for the next poll
   }

@@ -50,6 +50,7 @@ void VideoPlayer::ReleaseGraph() {
   segmentStart_ = 0.0;
   sought_ = false;
   ended_ = false;
+  heldPicture_.reset();
   firstStamp_ = 0.0;
   frameSeconds_ = 0.0;
   nativeWidth_ = 0;

@@ -158,7 +158,10 @@ private:
   uint32_t classAtom_ = 0;           // low 16 bits of RegisterClassA's atom
   HINSTANCE moduleInstance_ = nullptr;
   // The renderer RenderFile picks gave a capture an image the conversion cannot read and the
-  // basic renderer gave a good one: later captures ask the basic renderer first.
+  // basic renderer gave a good one: later captures ask the basic renderer first. It tells of
+  // the platform's renderer, not of one medium, so it outlives the graph: a medium whose video
+  // the basic renderer cannot take (or that has none) leaves it unconnected, and the capture
+  // then goes on to the renderer RenderFile picks.
   bool captureBasicFirst_ = false;
 
   // Which frame the stage shows. The basic renderer tells the time stamp of the frame it holds,
@@ -170,6 +173,12 @@ private:
   double firstStamp_ = 0.0;    // the renderer's stamp of the first frame, read at Open
   double frameSeconds_ = 0.0;  // the video's frame time, read at Open (0: unknown)
   bool ended_ = false;         // paused at the end of the media; a seek or Play clears it
+  // The picture the renderer window showed when the end came (a packed 32-bit bottom-up DIB):
+  // after the end Wine's basic renderer holds no image, though the stage keeps the last frame
+  // shown. Kept until the graph moves; empty when the window did not show the whole frame.
+  win::UniqueGlobal heldPicture_;
+  // PollEvents' step at the end of the media: keeps the renderer window's picture.
+  void HoldShownPicture();
   // The basic renderer of this graph, or null (no video, or RenderFile picked another).
   win::ComPtr<IBaseFilter> BasicRenderer();
   // The media time of the frame the basic renderer holds; false when it holds none it tells.

@@ -2,6 +2,7 @@
 #include "video_player.h"
 
 #include <cstring>
+#include <utility>
 
 #include "window_extent.h"
 
@@ -158,6 +159,50 @@ void VideoPlayer::ShowPointWindow(int32_t show) {
   }
   SetWindowPos(pointWindow_, HWND_TOPMOST, rendererRect.left, rendererRect.top, 1, 1,
                SWP_SHOWWINDOW);
+}
+
+void VideoPlayer::HoldShownPicture() {
+  heldPicture_.reset();
+  if (!rendererWindow_ || !visible_ || !IsWindowVisible(rendererWindow_) || !basicVideo_) return;
+  RECT client;
+  if (!GetClientRect(rendererWindow_, &client)) return;
+  const LONG width = client.right - client.left, height = client.bottom - client.top;
+  if (width <= 0 || height <= 0 || width > 0x4000 || height > 0x4000) return;
+  // Only the whole frame over the whole window is the picture a capture of the frame gives.
+  long left = 0, top = 0, across = 0, down = 0;
+  if (FAILED(basicVideo_->GetSourcePosition(&left, &top, &across, &down)) || left != 0 ||
+      top != 0 || across != nativeWidth_ || down != nativeHeight_)
+    return;
+  if (FAILED(basicVideo_->GetDestinationPosition(&left, &top, &across, &down)) || left != 0 ||
+      top != 0 || across != width || down != height)
+    return;
+
+  win::WindowDC window(rendererWindow_);
+  if (!window) return;
+  win::MemoryDC memory(window.get());
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  win::UniqueBitmap bitmap(
+      memory ? CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
+  if (!bitmap || !bits) return;
+  {
+    win::SelectedObject selected(memory.get(), bitmap.get());
+    if (!BitBlt(memory.get(), 0, 0, width, height, window.get(), 0, 0, SRCCOPY)) return;
+  }
+  GdiFlush();
+  const SIZE_T pixels = SIZE_T{4} * width * height;
+  win::UniqueGlobal block(GlobalAlloc(GMEM_FIXED, sizeof(BITMAPINFOHEADER) + pixels));
+  if (!block) return;
+  auto* bytes = static_cast<uint8_t*>(block.get());
+  std::memcpy(bytes, &info.bmiHeader, sizeof(BITMAPINFOHEADER));
+  std::memcpy(bytes + sizeof(BITMAPINFOHEADER), bits, pixels);
+  heldPicture_ = std::move(block);
 }
 
 }  // namespace kx::engine

@@ -261,16 +261,29 @@ TEST_F(CheckerAgainstLauncher, SamePictureAndFolderOutcomeAsTheLauncher) {
       {"RLE8", Picture(320, 240, 8, 1, rle8), ""},
       {"RLE4", Picture(320, 240, 4, 2, rle4), ""},
       {"top-down", Picture(320, -240, 24), ""},
-      {"header alone, 24-bit", good.substr(0, 54), "bitmap-broken"},
-      {"header alone, 8-bit", Picture(320, 240, 8).substr(0, 54 + 1024), "bitmap-broken"},
-      {"header alone, top-down 32-bit", Picture(320, -240, 32).substr(0, 54), "bitmap-broken"},
-      {"half of the pixels, 24-bit", good.substr(0, 54 + (good.size() - 54) / 2), "bitmap-broken"},
-      {"headers cut at 30 bytes", good.substr(0, 30), "bitmap-broken"},
-      {"7 bits a pixel", WithField(good, 28, 2, 7), "bitmap-broken"},
-      {"RLE8 on 24 bits", WithField(good, 30, 4, 1), "bitmap-broken"},
-      {"width 0", WithField(good, 18, 4, 0), "bitmap-empty"},
+      // Rows that run past the end of the file: the launcher refuses the picture itself.
+      {"header alone, 24-bit", good.substr(0, 54), "bitmap-unloadable"},
+      {"header alone, 8-bit", Picture(320, 240, 8).substr(0, 54 + 1024), "bitmap-unloadable"},
+      {"header alone, top-down 32-bit", Picture(320, -240, 32).substr(0, 54), "bitmap-unloadable"},
+      {"half of the pixels, 24-bit", good.substr(0, 54 + (good.size() - 54) / 2), "bitmap-unloadable"},
+      {"one byte short, 24-bit", good.substr(0, good.size() - 1), "bitmap-unloadable"},
+      {"headers cut at 30 bytes", good.substr(0, 30), "bitmap-unloadable"},
+      {"1-bit header alone", Picture(320, 240, 1).substr(0, 54 + 8), "bitmap-unloadable"},
+      {"1-bit cut within its last page", Picture(320, 240, 1).substr(0, 9000), "bitmap-unloadable"},
+      {"32-bit, a quarter of the pixels", Picture(320, 240, 32).substr(0, 54 + 320 * 60 * 4),
+       "bitmap-unloadable"},
+      {"16-bit bit-fields header alone", WithField(Picture(320, 240, 16), 30, 4, 3).substr(0, 54),
+       "bitmap-unloadable"},
       {"4000 x 3000, no pixels", WithField(Picture(4000, 1, 24).substr(0, 54), 22, 4, 3000),
-       "bitmap-broken"},
+       "bitmap-unloadable"},
+      // Not sized by rows: the platform's to judge.
+      {"RLE8 without its pixels", Picture(320, 240, 8, 1, std::string()), ""},
+      {"7 bits a pixel", WithField(good, 28, 2, 7), "bitmap-broken"},
+      {"7 bits a pixel, header alone", WithField(good, 28, 2, 7).substr(0, 54), "bitmap-broken"},
+      {"RLE8 on 24 bits", WithField(good, 30, 4, 1), "bitmap-broken"},
+      {"RLE8 on 24 bits, header alone", WithField(good, 30, 4, 1).substr(0, 54), "bitmap-broken"},
+      {"width 0", WithField(good, 18, 4, 0), "bitmap-empty"},
+      {"4000 x 3000, 1-bit", Picture(4000, 3000, 1), "bitmap-too-large"},
       {"65536 x 240", WithField(good, 18, 4, 65536), "bitmap-unloadable"},
       {"width 2^31-1", WithField(good, 18, 4, 0x7FFFFFFF), "bitmap-unloadable"},
       {"magic \"bm\"", "bm" + good.substr(2), "bitmap-unloadable"},
@@ -333,10 +346,13 @@ TEST_F(CheckerAgainstLauncher, SamePictureAndFolderOutcomeAsTheLauncher) {
   }
 }
 
-// Pictures whose pixel rows run past the file make Wine's LoadImageA read past its mapping:
-// the launcher dies with an access violation before any window, as the checker predicts.
-// Wine's debugger is told not to show its crash dialog for the time of the test.
-TEST_F(CheckerAgainstLauncher, PictureThatCrashesTheLauncherUnderWine) {
+// Pictures whose pixel rows run past the end of the file, among them the bottom-up 32-bit and
+// colour 1-bit ones that made Wine's LoadImageA read past the file's mapping, where the launcher
+// died before any window. Now the launcher shows its warning, then its dialog at the template's
+// size with no picture on the screen, as the checker predicts; the whole picture beside them
+// shows that the screen is read. Wine's debugger is told not to show its crash dialog for the
+// time of the test, so that a crash ends the launcher at once.
+TEST_F(CheckerAgainstLauncher, PictureCutShortGivesTheWarningNotACrash) {
   // Set back when the test ends, however it ends.
   struct QuietDebugger {
     HKEY key = nullptr;
@@ -364,32 +380,64 @@ TEST_F(CheckerAgainstLauncher, PictureThatCrashesTheLauncherUnderWine) {
     }
   } quiet;
   ASSERT_NE(quiet.key, nullptr);
-  const struct { const char* name; std::string picture; } cases[] = {
-      {"1-bit header alone", Picture(320, 240, 1).substr(0, 54 + 8)},
-      {"32-bit, a quarter of the pixels", Picture(320, 240, 32).substr(0, 54 + 320 * 60 * 4)},
+  const struct {
+    const char* name;
+    std::string picture;
+    bool shown;  // the picture is on the screen
+  } cases[] = {
+      {"1-bit header alone", Picture(320, 240, 1).substr(0, 54 + 8), false},
+      {"32-bit, a quarter of the pixels", Picture(320, 240, 32).substr(0, 54 + 320 * 60 * 4), false},
+      {"32-bit whole", Picture(320, 240, 32), true},
   };
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t faceRgb =
+      std::uint32_t(GetRValue(face)) << 16 | std::uint32_t(GetGValue(face)) << 8 | GetBValue(face);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // A folder of its own: Wine's debugger may still hold the last one's launcher a moment.
-    TempFolder crashing;
-    ASSERT_TRUE(WriteBytes(crashing / "autorun.inf",
-                           Inf({"program=Title.exe", "regkey=" + Installed("crash"),
-                                "mutex=KX_CHECKER_crash"})));
-    ASSERT_TRUE(WriteBytes(crashing / "Autorun.bmp", c.picture));
-    FileSystemDisc folder(crashing.path());
+    // A folder of its own: were the launcher to crash, Wine's debugger could hold it a moment.
+    TempFolder cut;
+    ASSERT_TRUE(WriteBytes(cut / "autorun.inf",
+                           Inf({"program=Title.exe", "regkey=" + Installed("cut"),
+                                "mutex=KX_CHECKER_cut"})));
+    ASSERT_TRUE(WriteBytes(cut / "Autorun.bmp", c.picture));
+    FileSystemDisc folder(cut.path());
     CheckOptions options;
-    options.launcherDirectory = crashing.path() + "\\";
+    options.launcherDirectory = cut.path() + "\\";
     const DiscReport report = CheckDisc(folder, options);
     ASSERT_TRUE(report.dialog);
-    EXPECT_TRUE(report.dialog->pictureCrashes);
-    EXPECT_EQ(report.ExitStatus(), 2);
-    ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (crashing / "Autorun.exe").c_str(), FALSE));
-    LauncherProcess launcher(crashing / "Autorun.exe", elsewhere.path());
+    EXPECT_EQ(report.dialog->pictureLoads, c.shown);
+    ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (cut / "Autorun.exe").c_str(), FALSE));
+    LauncherProcess launcher(cut / "Autorun.exe", elsewhere.path());
     ASSERT_TRUE(launcher.started());
-    EXPECT_EQ(std::uint32_t(launcher.WaitExit(30000)), std::uint32_t(EXCEPTION_ACCESS_VIOLATION));
-    EXPECT_FALSE(launcher.sawVisibleWindow());
-    std::printf("checker-table: %s | crashes (exit 0x%08lX) | status %d bitmap-crashes\n", c.name,
-                static_cast<unsigned long>(EXCEPTION_ACCESS_VIOLATION), report.ExitStatus());
+    if (!c.shown) {
+      HWND box = launcher.WaitForMessageBox();
+      ASSERT_NE(box, nullptr) << "the launcher ended with 0x" << std::hex << launcher.WaitExit(0);
+      EXPECT_EQ(Acknowledge(box).text, report.dialog->pictureMessage);
+    }
+    HWND dialog = launcher.WaitForDialog();
+    ASSERT_NE(dialog, nullptr) << "the launcher ended with 0x" << std::hex << launcher.WaitExit(0);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, report.dialog->clientWidth);
+    EXPECT_EQ(client.bottom, report.dialog->clientHeight);
+    // Above the buttons: the picture's varied pixels, or only the dialog's face colour.
+    RECT above = testkit::ClientRectOnScreen(dialog);
+    above.bottom = above.top + ChildRect(dialog, GetDlgItem(dialog, IDCANCEL)).top;
+    std::size_t faceShare = 0, all = 0;
+    const bool settled = WaitUntil([&] {
+      const std::vector<std::uint32_t> pixels = testkit::ReadScreen(above);
+      all = pixels.size();
+      faceShare = 0;
+      for (std::uint32_t p : pixels) faceShare += p == faceRgb;
+      return all > 0 && (c.shown ? faceShare < all / 10 : faceShare == all);
+    }, 3000);
+    EXPECT_TRUE(settled) << faceShare << " of " << all << " pixels in the face colour";
+    ASSERT_TRUE(PressKey(launcher.tid(), VK_ESCAPE));
+    EXPECT_EQ(launcher.WaitExit(), 0);
+    std::printf("checker-table: %s | %s%s | status %d, %s pixels of %s in the face colour\n", c.name,
+                c.shown ? "" : "warning, then ", c.shown ? "picture shown" : "dialog without picture",
+                report.ExitStatus(), std::to_string(faceShare).c_str(), std::to_string(all).c_str());
+    std::fflush(stdout);
   }
 }
 

@@ -240,42 +240,49 @@ std::string WithField(std::string bmp, int offset, int size, std::uint32_t value
   return bmp;
 }
 
-// What the rule gives for a picture file: the platform's LoadImageA decides whether it is
-// a picture at all; one that loads sizes the dialog, one that does not is warned about.
-std::string PictureOutcome(const std::string& path, const std::string& shownPath, SIZE templ) {
+// What the rule gives for a picture file: one whose pixel rows run past the end of the file
+// (`cutShort`) is warned about without the platform seeing it; for the others the platform's
+// LoadImageA decides whether it is a picture at all: one that loads sizes the dialog, one that
+// does not is warned about.
+std::string PictureOutcome(const std::string& path, const std::string& shownPath, SIZE templ,
+                           bool cutShort) {
+  const std::string warned = Then(Then(Warning("'" + shownPath + "' " + kNotFound) + " (owned)",
+                                       DialogOf(templ.cx, templ.cy, "Installer")),
+                                  Exit(0));
+  if (cutShort) return warned;
   win::UniqueBitmap picture(static_cast<HBITMAP>(
       LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
-  if (!picture)
-    return Then(Then(Warning("'" + shownPath + "' " + kNotFound) + " (owned)",
-                     DialogOf(templ.cx, templ.cy, "Installer")),
-                Exit(0));
+  if (!picture) return warned;
   BITMAP size = {};
   GetObjectA(picture.get(), sizeof size, &size);
   return Then(DialogOf(size.bmWidth, size.bmHeight, "Installer"), Exit(0));
 }
 
 // Broken pictures: whatever the platform makes of them, the launcher follows its rule
-// without a crash or a hang. Files that are no picture at all must be warned about.
+// without a crash or a hang. Files that are no picture at all, and pictures whose rows run past
+// the end of the file, must be warned about.
 TEST_F(LauncherFaults, BrokenOrForeignPictureFollowsTheRule) {
   const std::string good = Bitmap(320, 240);
   const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(200, '\x11');
   const struct {
     const char* name;
     std::string bytes;
-    bool noPicture;  // must give the warning
+    bool noPicture;  // must give the warning, the platform making no picture of it
+    bool cutShort;   // its rows run past the end of the file: must give the warning
   } cases[] = {
-      {"header alone, no pixels", good.substr(0, 54), false},
-      {"cut inside the header", good.substr(0, 30), false},
-      {"half of the pixels", good.substr(0, 54 + (good.size() - 54) / 2), false},
-      {"cut at a page boundary", good.substr(0, 4096), false},
-      {"pixel offset past the end", WithField(good, 10, 4, 0x7FFFFFF0), false},
-      {"7 bits a pixel", WithField(good, 28, 2, 7), false},
-      {"width 0", WithField(good, 18, 4, 0), false},
-      {"width 2^31-1", WithField(good, 18, 4, 0x7FFFFFFF), false},
-      {"header size 0", WithField(good, 14, 4, 0), false},
-      {"a PNG file", png, true},
-      {"a text file", "[vernambrique]\r\nprogram=Title.exe\r\n", true},
-      {"an empty file", std::string(), true},
+      {"header alone, no pixels", good.substr(0, 54), false, true},
+      {"cut inside the header", good.substr(0, 30), false, true},
+      {"half of the pixels", good.substr(0, 54 + (good.size() - 54) / 2), false, true},
+      {"cut at a page boundary", good.substr(0, 4096), false, true},
+      {"pixel offset past the end", WithField(good, 10, 4, 0x7FFFFFF0), false, true},
+      {"7 bits a pixel", WithField(good, 28, 2, 7), false, false},
+      {"RLE8 on 24 bits, header alone", WithField(good, 30, 4, 1).substr(0, 54), false, false},
+      {"width 0", WithField(good, 18, 4, 0), false, false},
+      {"width 2^31-1", WithField(good, 18, 4, 0x7FFFFFFF), false, true},
+      {"header size 0", WithField(good, 14, 4, 0), false, false},
+      {"a PNG file", png, true, false},
+      {"a text file", "[vernambrique]\r\nprogram=Title.exe\r\n", true, false},
+      {"an empty file", std::string(), true, false},
   };
   const SIZE templ = TemplateClientSize();
   ASSERT_GT(templ.cx, 0);
@@ -283,7 +290,8 @@ TEST_F(LauncherFaults, BrokenOrForeignPictureFollowsTheRule) {
     SCOPED_TRACE(c.name);
     MakeDisc(good);
     ASSERT_TRUE(WriteBytes(disc / "Autorun.bmp", c.bytes));
-    const std::string expected = PictureOutcome(disc / "Autorun.bmp", "<disc>\\Autorun.bmp", templ);
+    const std::string expected =
+        PictureOutcome(disc / "Autorun.bmp", "<disc>\\Autorun.bmp", templ, c.cutShort);
     if (c.noPicture) {
       EXPECT_EQ(expected.rfind("warning", 0), 0u) << "the platform made a picture of it";
     }

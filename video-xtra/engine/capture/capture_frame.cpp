@@ -12,50 +12,18 @@
 #include "graph_parts.h"
 #include "result_block.h"
 #include "scale_bilinear.h"
+#include "scoped_win.h"
 #include "source_image.h"
 #include "video_player.h"
 
 namespace kx::engine {
 namespace {
 
-// A GMEM_FIXED block (its handle is its address), freed unless handed on.
-class FixedBlock {
-public:
-  FixedBlock() : handle_(nullptr), bytes_(0) {}
-  explicit FixedBlock(SIZE_T bytes) : handle_(GlobalAlloc(GMEM_FIXED, bytes)), bytes_(bytes) {}
-  FixedBlock(const FixedBlock&) = delete;
-  FixedBlock& operator=(const FixedBlock&) = delete;
-  FixedBlock(FixedBlock&& other) noexcept : handle_(other.handle_), bytes_(other.bytes_) {
-    other.handle_ = nullptr;
-  }
-  FixedBlock& operator=(FixedBlock&& other) noexcept {
-    if (this != &other) {
-      Free();
-      handle_ = other.handle_;
-      bytes_ = other.bytes_;
-      other.handle_ = nullptr;
-    }
-    return *this;
-  }
-  ~FixedBlock() { Free(); }
-
-  explicit operator bool() const { return handle_ != nullptr; }
-  uint8_t* data() const { return static_cast<uint8_t*>(handle_); }
-  SIZE_T size() const { return bytes_; }
-  void Free() {
-    if (handle_) GlobalFree(handle_);
-    handle_ = nullptr;
-  }
-  HGLOBAL Release() {
-    HGLOBAL h = handle_;
-    handle_ = nullptr;
-    return h;
-  }
-
-private:
-  HGLOBAL handle_;
-  SIZE_T bytes_;
-};
+// A GMEM_FIXED block: its handle is its address.
+win::UniqueGlobal FixedBlock(SIZE_T bytes) {
+  return win::UniqueGlobal(GlobalAlloc(GMEM_FIXED, bytes));
+}
+uint8_t* Bytes(const win::UniqueGlobal& block) { return static_cast<uint8_t*>(block.get()); }
 
 // Room for an image when the renderer will not tell its size: the native size at 32 bits
 // a pixel, behind a header, three masks and a full colour table.
@@ -64,7 +32,7 @@ constexpr DWORD kPauseTimeoutMs = 2000;
 
 // The renderer's image as it came, with the number of bytes it may occupy.
 struct SourceFrame {
-  FixedBlock block;
+  win::UniqueGlobal block;
   size_t reported = 0;
   capture::SourceImage image;
   bool valid = false;
@@ -93,11 +61,24 @@ SourceFrame TakeImage(IBasicVideo* video, bool rendered) {
   frame.block = FixedBlock(static_cast<SIZE_T>(size));
   if (!frame.block) return frame;
   long filled = size;
-  if (video->GetCurrentImage(&filled, reinterpret_cast<long*>(frame.block.data())) != S_OK)
+  if (video->GetCurrentImage(&filled, reinterpret_cast<long*>(Bytes(frame.block))) != S_OK)
     return frame;
   // Trust no more than the block: a smaller size that comes back narrows it.
   frame.reported = static_cast<size_t>(filled > 0 && filled < size ? filled : size);
-  frame.valid = capture::ReadSourceImage(frame.block.data(), frame.reported, &frame.image);
+  frame.valid = capture::ReadSourceImage(Bytes(frame.block), frame.reported, &frame.image);
+  return frame;
+}
+
+// A packed image kept by the player (the picture held at the end), as a SourceFrame of its own.
+SourceFrame CopyOfPicture(HGLOBAL picture) {
+  SourceFrame frame;
+  const SIZE_T bytes = GlobalSize(picture);
+  if (bytes == 0) return frame;
+  frame.block = FixedBlock(bytes);
+  if (!frame.block) return frame;
+  std::memcpy(Bytes(frame.block), picture, bytes);
+  frame.reported = bytes;
+  frame.valid = capture::ReadSourceImage(Bytes(frame.block), frame.reported, &frame.image);
   return frame;
 }
 
@@ -116,13 +97,25 @@ public:
     if (!graph_) return;
     for (const FilterRow& row : kDecoders) AddFilterRow(factory, graph_.get(), row);
     // The basic renderer accepts only RGB, so the decoder has to connect to it in RGB.
-    if (basicRenderer && FAILED(AddFilterRow(factory, graph_.get(), kVideoRenderer))) {
+    win::ComPtr<IBaseFilter> renderer;
+    if (basicRenderer &&
+        FAILED(AddFilterRow(factory, graph_.get(), kVideoRenderer, &renderer))) {
       graph_.reset();
       return;
     }
     // A failure shows as no image: a size of 0 from the renderer, or, where the renderer
     // will not tell its size, no guess at it.
     rendered_ = SUCCEEDED(graph_->RenderFile(wideName, nullptr));
+    // Left unconnected (a medium without video), the renderer has no image to give, and asked
+    // for one it reads the format of the connection it lacks (a crash under Wine): this graph
+    // then gives none.
+    if (renderer && !AnyPinConnected(renderer.get())) {
+      rendered_ = false;
+      renderer.reset();
+      graph_.reset();
+      return;
+    }
+    renderer.reset();
     graph_.As(dshow_ids::kIidMediaPosition, position_);
     graph_.As(dshow_ids::kIidBasicVideo, video_);
     if (position_) position_->put_CurrentPosition(position);
@@ -142,7 +135,7 @@ public:
   // paused, gives none or a blank one.
   SourceFrame TakeFrame() {
     SourceFrame frame = TakeImage();
-    if (frame.valid && !capture::IsBlank(frame.block.data(), frame.image)) return frame;
+    if (frame.valid && !capture::IsBlank(Bytes(frame.block), frame.image)) return frame;
     if (!rendered_ || !PauseAndWait()) return frame;
     SourceFrame paused = TakeImage();
     return paused.valid ? std::move(paused) : std::move(frame);
@@ -230,11 +223,14 @@ HGLOBAL VideoPlayer::CaptureFrame() {
     if (resume && FAILED(mediaControl_->Pause())) return;
     SettleState();
     if (resume) WaitForHeldFrame();
-    for (int attempt = 0; attempt < kImageTries; ++attempt) {
+    // After the end no frame comes any more: one look, then the picture kept at the end.
+    const int tries = ended_ ? 1 : kImageTries;
+    for (int attempt = 0; attempt < tries; ++attempt) {
       frame = TakeImage(basicVideo_.get(), true);
       if (frame.valid) break;
-      Sleep(kImageRetryMs);
+      if (attempt + 1 < tries) Sleep(kImageRetryMs);
     }
+    if (!frame.valid && ended_ && heldPicture_) frame = CopyOfPicture(heldPicture_.get());
     if (resume) mediaControl_->Run();
     // Another layout (a renderer RenderFile picked instead) goes to the second graph.
     if (frame.valid && !capture::IsRgbLayout(frame.image)) frame = SourceFrame();
@@ -244,22 +240,22 @@ HGLOBAL VideoPlayer::CaptureFrame() {
     frame = TakeSourceFrame(comFactory_, wideName, GetPosition(), &captureBasicFirst_);
   if (!frame.valid) return nullptr;
 
-  FixedBlock intermediate(frame.image.intermediateBytes);
+  win::UniqueGlobal intermediate = FixedBlock(frame.image.intermediateBytes);
   if (!intermediate) return nullptr;
-  capture::ConvertToIntermediate(frame.block.data(), frame.image, intermediate.data());
+  capture::ConvertToIntermediate(Bytes(frame.block), frame.image, Bytes(intermediate));
 
-  FixedBlock result(layout.totalBytes);
+  win::UniqueGlobal result = FixedBlock(layout.totalBytes);
   if (!result) return nullptr;
-  frame.block.Free();
-  capture::WriteResultHeader(result.data(), static_cast<int32_t>(width),
+  frame.block.reset();
+  capture::WriteResultHeader(Bytes(result), static_cast<int32_t>(width),
                              static_cast<int32_t>(height));
-  uint8_t* pixels = result.data() + capture::kResultHeaderBytes;
+  uint8_t* pixels = Bytes(result) + capture::kResultHeaderBytes;
   std::memset(pixels, 0, layout.totalBytes - capture::kResultHeaderBytes);
-  if (!ScaleBilinear24(intermediate.data(), frame.image.width, frame.image.height,
+  if (!ScaleBilinear24(Bytes(intermediate), frame.image.width, frame.image.height,
                        3 * frame.image.width, pixels, static_cast<int32_t>(width),
                        static_cast<int32_t>(height), layout.rowBytes))
     return nullptr;
-  return result.Release();
+  return result.release();
 }
 
 bool VideoPlayer::ScaleBilinear24(const uint8_t* source, int32_t sourceWidth,

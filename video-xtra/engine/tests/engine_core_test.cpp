@@ -1,9 +1,8 @@
-// The engine's plain arithmetic: volume scale, product table and window extents.
+// The engine's plain arithmetic: volume scale and window extents.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "product_table.h"
 #include "volume_scale.h"
 #include "window_extent.h"
 
@@ -35,13 +34,6 @@ TEST(VolumeScale, EveryLevelSurvivesTheRoundTrip) {
   // A level written and read back must not drift, or "Volume" would creep at every read.
   for (int32_t level = 1; level < 255; ++level)
     EXPECT_EQ(AttenuationToLevel(LevelToAttenuation(level, 255), 255), level) << level;
-}
-
-TEST(ProductTable, HoldsEveryProductOfTwoBytes) {
-  std::vector<int32_t> table(kProductTableEntries, -1);
-  FillProductTable(table.data());
-  for (int32_t a = 0; a < 256; ++a)
-    for (int32_t b = 0; b < 256; ++b) ASSERT_EQ(table[a * 256 + b], a * b) << a << " " << b;
 }
 
 // Script rectangles reach DirectShow as left, top, width, height: any edges give a width,

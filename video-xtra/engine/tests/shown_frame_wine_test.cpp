@@ -187,8 +187,8 @@ TEST_P(ShownFrame, AfterALoopThePositionFollowsThePictureFromTheStart) {
 
 // Without a loop the clip pauses at its end on the frame the position reads. (Wine never shows
 // an MPEG stream's frames stamped after its end, about its start stamp, half a second.) After
-// the end the renderer holds no image and the capture graph, set past the last frame shown,
-// finds none either: "ScreenShot" then gives 0, as for any frame it cannot take.
+// the end the renderer holds no image, and a capture graph set past the last frame shown finds
+// none: the capture is the picture the player kept when the end came, the frame on the stage.
 TEST_P(ShownFrame, AtTheEndTheStageHoldsTheFrameThePositionReads) {
   player.Open(player.settings.path);
   player.SetPosition(6.5);
@@ -200,7 +200,7 @@ TEST_P(ShownFrame, AtTheEndTheStageHoldsTheFrameThePositionReads) {
       },
       6000))
       << "no end of the media";
-  CheckPause("paused at the end", false);
+  CheckPause("paused at the end");
   EXPECT_GE(player.GetPosition(), 6.5);
 }
 

@@ -486,6 +486,31 @@ TEST_F(RealGraphTest, AMediumThatCannotBeRenderedLeavesNothingHeld) {
   }
 }
 
+// A capture of a clip with video, stopped (the second graph, which sends later captures to the
+// basic renderer) and paused (the player's own renderer), then of a clip with sound alone: no
+// image, and no crash. A basic renderer that a capture graph added and that a medium without
+// video left unconnected must not be asked for its image (Wine reads the format of the
+// connection it lacks).
+// (One clip: the graphs kept for the count would exhaust the address space.)
+TEST_F(RealGraphTest, ACaptureOfAClipWithoutVideoAfterOneWithVideoGivesNoImage) {
+  {
+    Open("video.mpg");
+    ASSERT_EQ(player.state(), VideoPlayer::Stopped);
+    HGLOBAL stopped = player.CaptureFrame();
+    EXPECT_NE(stopped, nullptr);
+    if (stopped) GlobalFree(stopped);
+    player.Pause();
+    HGLOBAL paused = player.CaptureFrame();
+    EXPECT_NE(paused, nullptr);
+    if (paused) GlobalFree(paused);
+    Open("audio.mpg");
+    ASSERT_EQ(player.state(), VideoPlayer::Stopped);
+    EXPECT_EQ(player.CaptureFrame(), nullptr);
+    player.Pause();
+    EXPECT_EQ(player.CaptureFrame(), nullptr);
+  }
+}
+
 // Nothing the engine is given crashes it: every operation, in every state, on every medium.
 // Wine's graph with video and sound deadlocks in its next Stop once it has been sought after it
 // ran (see SoughtWithSound), so on such media the

@@ -16,6 +16,7 @@
 
 #include "com_doubles.h"
 #include "dshow_ids.h"
+#include "fake_graph.h"
 #include "video_player.h"
 
 namespace kx::engine {
@@ -143,8 +144,15 @@ HRESULT Video::GetCurrentImage(LONG* size, LONG* image) {
   return r.imageAnswer;
 }
 
-// An object that only needs to be counted and given back: the filters the capture adds.
-struct Filter : Counted<test::IBaseFilterStub> {};
+// An object that only needs to be counted and given back: the filters the capture adds. The
+// basic renderer lists its one pin, connected or not (a medium without video leaves it so).
+struct Filter : Counted<test::IBaseFilterStub> {
+  bool listsPins = false, connected = true;
+  HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** out) override {
+    *out = listsPins ? new fake::PinList(connected) : nullptr;
+    return *out ? S_OK : E_NOTIMPL;
+  }
+};
 
 class Factory : public ComFactory {
 public:
@@ -152,6 +160,7 @@ public:
   std::deque<Renderer> renderers;  // one a graph, in order
   std::deque<Graph> graphs;
   std::deque<Filter> filters;
+  bool rendererConnected = true;  // the pin of each basic renderer made from now on
 
   HRESULT CreateInstance(REFCLSID clsid, REFIID, void** out) override {
     if (clsid == dshow_ids::kClsidFilterGraph) {
@@ -167,6 +176,10 @@ public:
                                                             : "create decoder");
     filters.emplace_back();
     filters.back().refs = 1;
+    if (clsid == dshow_ids::kClsidVideoRenderer) {
+      filters.back().listsPins = true;
+      filters.back().connected = rendererConnected;
+    }
     *out = static_cast<IBaseFilter*>(&filters.back());
     return S_OK;
   }
@@ -331,6 +344,35 @@ TEST_F(CaptureFrameFake, LaterCapturesGoToTheBasicRendererAtOnce) {
   ASSERT_GE(factory.calls.size(), 7u);
   EXPECT_EQ(factory.calls[5], "create Video Renderer");
   EXPECT_EQ(factory.calls[7], "RenderFile");
+}
+
+// A medium without video after one that sent captures to the basic renderer: the renderer the
+// capture graph adds stays unconnected, and is never asked for an image (under Wine that reads
+// the format of a connection it lacks, and crashes). The documented path then has none either.
+TEST_F(CaptureFrameFake, AnUnconnectedBasicRendererIsNeverAskedForAnImage) {
+  Renderer relabelled;
+  relabelled.unpaused = Image(2, 2, 0x777777, kYV12);
+  Renderer rgb;
+  rgb.unpaused = Image(2, 2, 0x405060);
+  factory.renderers = {relabelled, rgb};
+  ASSERT_EQ(Capture(), 0x405060);  // later captures go to the basic renderer first
+
+  Renderer soundOnly;  // RenderFile renders the sound; no image of any size
+  factory.calls.clear();
+  factory.rendererConnected = false;
+  factory.renderers = {soundOnly, soundOnly};
+  EXPECT_EQ(Capture(), -1);
+  const std::vector<std::string> want = {
+      // the basic renderer's graph, dropped once its renderer is seen unconnected
+      "create graph", "create decoder", "AddFilter Mpeg video decoder", "create decoder",
+      "AddFilter Mpeg audio decoder", "create Video Renderer", "AddFilter Video Renderer",
+      "RenderFile",
+      // the documented path: no renderer that takes video, no image, paused or not
+      "create graph", "create decoder", "AddFilter Mpeg video decoder", "create decoder",
+      "AddFilter Mpeg audio decoder", "RenderFile", "put_CurrentPosition 0 ms",
+      "GetCurrentImage null", "Pause", "GetState 2000", "GetCurrentImage null", "Stop"};
+  EXPECT_EQ(factory.calls, want);
+  EXPECT_TRUE(factory.AllReleased());
 }
 
 TEST_F(CaptureFrameFake, DestinationSizes) {
