@@ -1,6 +1,7 @@
 # Fuzz targets. Each target is one LLVMFuzzerTestOneInput over plain C++ code, with a seed
 # corpus in the repository beside it (past findings included).
-#  - Every native build replays the corpus through a small driver, as a ctest case.
+#  - Every build replays the corpus through a small driver, as a ctest case: natively with
+#    the sanitizers, and in the 32-bit Windows build under Wine, where the code ships.
 #  - A clang build with KX_FUZZ (the "fuzz" preset, `make fuzz`) also makes libFuzzer
 #    programs; tools/run-fuzzers.sh runs them for as long as asked.
 option(KX_FUZZ "Build libFuzzer programs (clang) and instrument every library for them" OFF)
@@ -13,23 +14,26 @@ if(KX_FUZZ)
   set(KX_FUZZ_LIST "${CMAKE_BINARY_DIR}/fuzzers.txt")
   file(WRITE "${KX_FUZZ_LIST}.in" "")
 endif()
-set(KX_FUZZ_REPLAY_DRIVER "${CMAKE_CURRENT_LIST_DIR}/../tools/fuzz/replay_driver.cpp")
+set(KX_FUZZ_SUPPORT_DIR "${CMAKE_CURRENT_LIST_DIR}/../tools/fuzz")
+set(KX_FUZZ_REPLAY_DRIVER "${KX_FUZZ_SUPPORT_DIR}/replay_driver.cpp")
 
 # kx_add_fuzz_target(<name> SOURCES ... LIBS ... CORPUS <dir>)
 function(kx_add_fuzz_target name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}_replay ${ARG_SOURCES} ${KX_FUZZ_REPLAY_DRIVER})
+  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  target_include_directories(${name}_replay PRIVATE ${KX_FUZZ_SUPPORT_DIR})
+  add_test(NAME fuzz.${name}.corpus COMMAND ${name}_replay ${ARG_CORPUS})
+  set_tests_properties(fuzz.${name}.corpus PROPERTIES TIMEOUT 120)
   if(WIN32)
     return()
   endif()
-  add_executable(${name}_replay ${ARG_SOURCES} ${KX_FUZZ_REPLAY_DRIVER})
-  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
-  add_test(NAME fuzz.${name}.corpus COMMAND ${name}_replay ${ARG_CORPUS})
-  set_tests_properties(fuzz.${name}.corpus PROPERTIES TIMEOUT 120)
   if(KX_FUZZ)
     add_executable(${name}_fuzzer ${ARG_SOURCES})
     target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+    target_include_directories(${name}_fuzzer PRIVATE ${KX_FUZZ_SUPPORT_DIR})
     set_property(GLOBAL APPEND PROPERTY KX_FUZZERS ${name})
     file(APPEND "${KX_FUZZ_LIST}.in" "${name} $<TARGET_FILE:${name}_fuzzer> ${ARG_CORPUS}\n")
   endif()

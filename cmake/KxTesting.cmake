@@ -8,15 +8,21 @@ set(gtest_disable_pthreads ${WIN32} CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+set(KX_GTEST_SKIPS_HEADER "${CMAKE_CURRENT_LIST_DIR}/kx_gtest_skips.h")
 
-# kx_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [SERIAL] [ONE_PROCESS])
+# kx_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [SERIAL] [ONE_PROCESS]
+#              [EXCLUDE <gtest filter>])
 # A GoogleTest program; each case becomes a ctest test. Windows builds run it under Wine.
 # SERIAL: its cases share the display or the pointer and must not run beside other such tests.
 # ONE_PROCESS: register the whole program as one test (one Wine process instead of one a case).
+# EXCLUDE: cases left out of the discovered tests: they run as tests of their own, in the
+#   environment a fixture makes for them.
+# A case that skips fails (cmake/kx_gtest_skips.h), unless the machine lacks what it tests.
 function(kx_add_gtest target)
-  cmake_parse_arguments(ARG "SERIAL;ONE_PROCESS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;ONE_PROCESS" "EXCLUDE" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_options(${target} PRIVATE -include "${KX_GTEST_SKIPS_HEADER}")
   if(WIN32)
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE OFF)
   endif()
@@ -33,7 +39,11 @@ function(kx_add_gtest target)
       set_tests_properties(${target} PROPERTIES ${props})
     endif()
   else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    set(filter)
+    if(ARG_EXCLUDE)
+      set(filter TEST_FILTER "-${ARG_EXCLUDE}")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter}
       PROPERTIES ${props})
   endif()
 endfunction()

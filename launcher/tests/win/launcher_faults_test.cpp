@@ -583,9 +583,9 @@ TEST_F(LauncherFaults, TitleWindowAppearingWhileTheLauncherStarts) {
     }, 10000));
     ASSERT_NE(shown, nullptr);
     TitleWindow window;
-    Sleep(500);  // time for any (wrong) reaction to the new window
-    EXPECT_TRUE(launcher->running());
-    EXPECT_TRUE(IsWindowVisible(shown));
+    // The wrong reactions to the new window: ending, or hiding the dialog.
+    EXPECT_FALSE(ShowsWithin([&] { return !launcher->running() || !IsWindowVisible(shown); }))
+        << "the launcher reacted to the title's window made after its dialog";
     const std::string observed = Follow(*launcher);
     Row("title window made once the dialog shows", dialog, observed);
     EXPECT_EQ(observed, dialog);
@@ -599,8 +599,9 @@ TEST_F(LauncherFaults, TitleWindowAppearingWhileTheLauncherStarts) {
 // and names it in KX_READONLY_DISC.
 TEST(ReadOnlyDisc, ShowsTheDialogAndWritesNothing) {
   char dir[MAX_PATH] = {};
-  if (!GetEnvironmentVariableA("KX_READONLY_DISC", dir, sizeof dir))
-    GTEST_SKIP() << "runs as ctest's launcher.readonly_disc, which makes the folder";
+  ASSERT_TRUE(GetEnvironmentVariableA("KX_READONLY_DISC", dir, sizeof dir))
+      << "KX_READONLY_DISC is not set: run this as ctest's launcher.readonly_disc, which makes "
+         "the folder";
   const std::string disc = dir;
   {
     win::UniqueHandle probe(CreateFileA((disc + "\\probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr,

@@ -16,6 +16,17 @@ namespace kx::test {
 
 using testkit::WaitUntil;
 
+// A check that something does not happen watches for the wrong reaction itself (the
+// process ending, a file, a window changing) for this long, and fails the moment it shows.
+// Wine starts a process in about half a second on a loaded machine, so a shorter fixed
+// pause would let a wrong but slow reaction pass.
+constexpr DWORD kWrongReactionMs = 3000;
+
+// True when `wrong` shows within `ms`.
+inline bool ShowsWithin(const std::function<bool()>& wrong, DWORD ms = kWrongReactionMs) {
+  return WaitUntil(wrong, ms);
+}
+
 inline std::string WindowText(HWND w) {
   char text[1024] = {};
   GetWindowTextA(w, text, sizeof text);

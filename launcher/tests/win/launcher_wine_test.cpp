@@ -458,8 +458,15 @@ TEST_F(LauncherDisc, MissingPictureWarnsWithItsPathAndKeepsTheTemplate) {
   HWND dialog = launcher->WaitForDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog, m.owner);
-  Sleep(200);  // time for any (wrong) layout on the first erase
-  const Geometry g = Measure(dialog), t = TemplateGeometry();
+  // A wrong layout would come with the first erase, after the warning: the geometry
+  // departing from the template's.
+  const Geometry t = TemplateGeometry();
+  const auto laidOut = [&](const Geometry& g) {
+    return g.client.right != t.client.right || g.client.bottom != t.client.bottom ||
+           !EqualRect(&g.quit, &t.quit) || !EqualRect(&g.action, &t.action);
+  };
+  EXPECT_FALSE(ShowsWithin([&] { return laidOut(Measure(dialog)); }));
+  const Geometry g = Measure(dialog);
   EXPECT_EQ(g.client.right, t.client.right);
   EXPECT_EQ(g.client.bottom, t.client.bottom);
   EXPECT_TRUE(EqualRect(&g.quit, &t.quit));
@@ -549,8 +556,8 @@ TEST_F(LauncherDisc, EscapeQuitsWithoutStartingAnything) {
   ASSERT_NE(launcher->WaitForDialog(), nullptr);
   ASSERT_TRUE(PressKey(launcher->tid(), VK_ESCAPE));
   EXPECT_EQ(launcher->WaitExit(), 0);
-  Sleep(300);
-  EXPECT_FALSE(FileExists(disc / "Setup.exe.started"));
+  // An installer started by mistake writes this file once Wine has started it.
+  EXPECT_FALSE(ShowsWithin([&] { return FileExists(disc / "Setup.exe.started"); }));
 }
 
 TEST_F(LauncherDisc, TargetThatCannotStartWarnsAndTheDialogStays) {
@@ -567,9 +574,8 @@ TEST_F(LauncherDisc, TargetThatCannotStartWarnsAndTheDialogStays) {
   EXPECT_EQ(m.title, "Autorun");
   EXPECT_EQ(m.text, "'" + (disc / "Missing\\Setup.exe") + "' \nnon trouv\xE9.");
   EXPECT_EQ(m.owner, dialog);
-  Sleep(200);
-  EXPECT_TRUE(launcher->running());
-  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_FALSE(ShowsWithin([&] { return !launcher->running() || !IsWindowVisible(dialog); }))
+      << "the dialog did not stay after the warning";
   ASSERT_TRUE(PressKey(launcher->tid(), VK_ESCAPE));
   EXPECT_EQ(launcher->WaitExit(), 0);
 }
@@ -579,8 +585,9 @@ TEST_F(LauncherDisc, TargetThatCannotStartWarnsAndTheDialogStays) {
 // (launcher.root_level_installer) and names it in KX_ROOT_DRIVE.
 TEST(RootDrive, InstallerAtTheRootStartsInTheRoot) {
   char drive[8] = {};
-  if (!GetEnvironmentVariableA("KX_ROOT_DRIVE", drive, sizeof drive))
-    GTEST_SKIP() << "runs as ctest's launcher.root_level_installer, which maps the drive";
+  ASSERT_TRUE(GetEnvironmentVariableA("KX_ROOT_DRIVE", drive, sizeof drive))
+      << "KX_ROOT_DRIVE is not set: run this as ctest's launcher.root_level_installer, which "
+         "maps the drive";
   const std::string root = std::string(drive) + "\\";
   const struct { const char* installexe; std::string probe, directory; } cases[] = {
       {"installexe=Setup.exe", root + "Setup.exe", root},

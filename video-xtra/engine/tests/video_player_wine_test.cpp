@@ -375,7 +375,10 @@ TEST_P(EndWithoutLoop, PausesOnTheLastFrameAndHoldsIt) {
   const double end = player.GetPosition();
   EXPECT_LE(end, player.duration());
   EXPECT_GE(end, player.duration() - 0.7);
-  testkit::Pump(300);
+  // Left at its end it stays there: watched for a rewind or a second run, which would
+  // move the position or the state.
+  EXPECT_FALSE(testkit::PumpUntil(
+      [&] { return player.GetPosition() != end || player.state() != VideoPlayer::Paused; }, 3000));
   EXPECT_EQ(player.GetPosition(), end);
   EXPECT_EQ(player.state(), VideoPlayer::Paused);
 }

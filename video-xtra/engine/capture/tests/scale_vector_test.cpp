@@ -71,7 +71,7 @@ void ExpectSameBytes(Size from, Size to, int sourcePad, int destPad, std::mt1993
 // The processor this runs on is the one the fast way is built for: a missing SSSE3 would
 // leave that way untested, so it says so.
 TEST(ScaleBilinear24Vector, EveryWayRunsHere) {
-  if (!capture::ProcessorHasSsse3()) GTEST_SKIP() << "no SSSE3: only the SSE2 way is tested";
+  if (!capture::ProcessorHasSsse3()) KX_SKIP_WITHOUT("SSSE3") << "only the SSE2 way is tested";
   EXPECT_EQ(Variants().size(), 2u);
 }
 
