@@ -345,8 +345,8 @@ class Checker {
       if (!row.read || !row.fromFile) continue;
       const KeyHit hit = LocateKey(text_, row.key);
       if (hit.value.find_first_of("\r\n") == std::string::npos) continue;
-      // Where the value ends in the file: blanks trimmed off its start would otherwise
-      // shorten the count.
+      // The line of the value's last byte in the file: counting from the "=" by the trimmed
+      // length would fall short by the blanks trimmed off its start.
       const int last = LineOf(lines_, hit.valueEnd);
       Add(Severity::Warning, row.line, "value-runs-on",
           "the value of '" + row.key + "' runs on to line " + std::to_string(last) +

@@ -11,8 +11,10 @@ KeyHit LocateKey(std::string_view text, std::string_view key) {
   if (const auto place = FindKeyValue(text, key)) {
     hit.found = true;
     hit.equals = place->begin - 1;
-    hit.valueEnd = place->end;
-    hit.value = std::string(TrimBlanks(text.substr(place->begin, place->end - place->begin)));
+    const std::string_view raw = text.substr(place->begin, place->end - place->begin);
+    const std::string_view trimmed = TrimBlanks(raw);
+    hit.value = std::string(trimmed);
+    hit.valueEnd = place->begin + std::size_t(trimmed.data() - raw.data()) + trimmed.size();
   }
   return hit;
 }

@@ -11,7 +11,7 @@ namespace kx::check {
 struct KeyHit {
   bool found = false;        // a line qualified, even one whose value is empty
   std::size_t equals = 0;    // offset of its "=" in the text
-  std::size_t valueEnd = 0;  // offset where the untrimmed value ends (its CR LF, or the text's end)
+  std::size_t valueEnd = 0;  // offset just past the value's last byte as ReadKey trims it
   std::string value;         // the value as ReadKey trims it (empty: the default applies)
 };
 
