@@ -8,21 +8,6 @@ namespace kx::check {
 
 namespace {
 
-// The file as LoadImageA sees it: mapped into memory whole pages at a time, so that the
-// bytes past its end up to the page's end read as zeros.
-class MappedFile {
- public:
-  explicit MappedFile(std::string_view bytes) : bytes_(bytes) {}
-  std::uint32_t U8(std::size_t at) const {
-    return at < bytes_.size() ? static_cast<unsigned char>(bytes_[at]) : 0;
-  }
-  std::uint32_t U16(std::size_t at) const { return U8(at) | U8(at + 1) << 8; }
-  std::uint32_t U32(std::size_t at) const { return U16(at) | U16(at + 2) << 16; }
-
- private:
-  std::string_view bytes_;
-};
-
 BmpInfo Refused(std::string why) {
   BmpInfo info;
   info.problem = std::move(why);
@@ -41,7 +26,8 @@ constexpr std::uint64_t kLargestBitmapBytes = 640ull << 20;
 
 BmpInfo ReadBmpHeader(std::string_view bytes) {
   constexpr std::size_t kFileHeader = 14;
-  const MappedFile file(bytes);
+  // The file as LoadImageA sees it: mapped whole pages at a time, zeros past its end.
+  const LittleEndianBytes file(bytes);
   if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
     return Refused(bytes.empty() ? "an empty file" : "not a BMP file (it does not begin with \"BM\")");
   const std::uint32_t pixelOffset = file.U32(10);

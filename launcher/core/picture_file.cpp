@@ -8,24 +8,11 @@ constexpr std::uint64_t kFileHeader = 14;
 constexpr std::uint32_t kPlain = 0, kBitFields = 3;
 constexpr std::uint64_t kMost = ~std::uint64_t(0);
 
-class Head {
- public:
-  explicit Head(std::string_view bytes) : bytes_(bytes) {}
-  std::uint32_t U8(std::size_t at) const {
-    return at < bytes_.size() ? static_cast<unsigned char>(bytes_[at]) : 0;
-  }
-  std::uint32_t U16(std::size_t at) const { return U8(at) | U8(at + 1) << 8; }
-  std::uint32_t U32(std::size_t at) const { return U16(at) | U16(at + 2) << 16; }
-
- private:
-  std::string_view bytes_;
-};
-
 }  // namespace
 
 PictureRows MeasurePictureRows(std::string_view bytes) {
   PictureRows rows;
-  const Head head(bytes);
+  const LittleEndianBytes head(bytes);
   if (head.U8(0) != 'B' || head.U8(1) != 'M') return rows;
   const std::uint32_t infoSize = head.U32(kFileHeader);
   std::int64_t width, height;

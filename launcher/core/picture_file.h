@@ -22,6 +22,21 @@ struct PictureRows {
   std::uint64_t bytes = 0;  // every row, each padded to 4 bytes
 };
 
+// Little-endian fields of a file's bytes; bytes past the end read as zeros, as the platform
+// reads them from the file's mapping (whole pages, zero-filled past the file's end).
+class LittleEndianBytes {
+ public:
+  explicit LittleEndianBytes(std::string_view bytes) : bytes_(bytes) {}
+  std::uint32_t U8(std::size_t at) const {
+    return at < bytes_.size() ? static_cast<unsigned char>(bytes_[at]) : 0;
+  }
+  std::uint32_t U16(std::size_t at) const { return U8(at) | U8(at + 1) << 8; }
+  std::uint32_t U32(std::size_t at) const { return U16(at) | U16(at + 2) << 16; }
+
+ private:
+  std::string_view bytes_;
+};
+
 // `head` is the file's first kPictureHeadBytes bytes, or the whole file when it is shorter;
 // header fields past its end read as zeros, as the platform reads them from the file's mapping.
 PictureRows MeasurePictureRows(std::string_view head);
