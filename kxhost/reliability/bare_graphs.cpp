@@ -1,8 +1,7 @@
-// bare_graphs <clip> <cycles>: what Wine's DirectShow itself keeps of the graphs that one soak
-// cycle builds, with no Xtra and no engine: the player's graph (the basic Video Renderer offered
-// before RenderFile, a child of the stage, run and sought) and the capture's (sought and
-// paused), all released again. Prints the counters after the first cycle and after the others,
-// as the soak prints its own (the first cycle loads what any first medium brings).
+// bare_graphs <clip> <cycles>: what Wine's DirectShow itself keeps of one soak cycle's graph,
+// with no Xtra and no engine: the DirectShow calls the player makes for the cycle, in its order
+// and nothing else. Prints the counters after the first cycle and after the others, as the soak
+// prints its own (the first cycle loads what any first medium brings).
 #include <windows.h>
 #include <objbase.h>
 #include <dshow.h>  // before the C++ library: strsafe.h, which it brings, renames the C functions the library wraps
@@ -11,43 +10,95 @@
 #include <cstdlib>
 
 #include "bare_graph.h"
+#include "dshow_ids.h"
 #include "process_resources.h"
 #include "win32_testkit.h"
 
 namespace {
 
 using kx::testkit::BareGraph;
+namespace ids = kx::dshow_ids;
 
-// A graph of the clip with the parts a cycle uses; `basic` offers the basic renderer first.
-bool Ready(BareGraph& graph, const wchar_t* clip, bool basic) {
-  graph.Open(clip, basic);
-  return graph.window && graph.control && graph.position;
+// The renderer's own reading of the frame it holds, which the player asks for after every
+// change of state; -1 without one.
+LONGLONG HeldStamp(BareGraph& graph) {
+  kx::win::ComPtr<IBaseFilter> renderer;
+  kx::win::ComPtr<IMediaSeeking> seeking;
+  LONGLONG stamp = -1;
+  if (SUCCEEDED(graph.builder->FindFilterByName(L"Video Renderer", renderer.put())) && renderer &&
+      SUCCEEDED(renderer.As(ids::kIidMediaSeeking, seeking)) && seeking)
+    seeking->GetCurrentPosition(&stamp);
+  return stamp;
 }
 
-// The cycle in the player's order: the player's graph a child of the stage, run, sought while
-// it runs, paused; a capture's graph at that position, paused and released; then the player's
-// graph stopped and released. The first capture of a player tries RenderFile's own renderer
-// before the basic one; once that gave an image the conversion cannot read (Wine's YV12 label
-// on RGB rows), later captures build the basic renderer's graph only.
-void OneCycle(const wchar_t* clip, HWND stage, bool first) {
+// Paused from running: the frames on their way still come; held once the stamp stays put.
+void WaitForHeldFrame(BareGraph& graph) {
+  LONGLONG last = HeldStamp(graph);
+  for (int poll = 0, same = 0; poll < 40 && same < 5; ++poll) {
+    Sleep(20);
+    const LONGLONG now = HeldStamp(graph);
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
+}
+
+// The renderer's image, asked for its size first (Wine refuses that: the native size then).
+bool TakeImage(BareGraph& graph) {
+  long size = 0;
+  if (graph.video->GetCurrentImage(&size, nullptr) == E_POINTER && size <= 0) {
+    long width = 0, height = 0;
+    graph.video->get_VideoWidth(&width);
+    graph.video->get_VideoHeight(&height);
+    size = 4 * width * height + 40 + 3 * 4 + 256 * 4;
+  }
+  if (size <= 0) return false;
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(size));
+  if (!block) return false;
+  const bool taken = graph.video->GetCurrentImage(&size, static_cast<long*>(block)) == S_OK;
+  GlobalFree(block);
+  return taken;
+}
+
+// One soak cycle as the player makes it. "FileName": both MPEG decoders and the basic Video
+// Renderer offered before RenderFile, the window a hidden child of the stage, paused once unseen
+// to learn the first frame's stamp, stopped. "FrameRate" -1: cued, then run. "CurrentTime"
+// while playing: stopped, sought, paused, run. "ScreenShot" while playing: paused until the
+// frame holds, the renderer's image, run. The close: stopped, the window unowned, released.
+void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   BareGraph player;
-  if (!Ready(player, clip, true)) return;
+  if (!player.Create()) return;
+  player.AddFilter(ids::kClsidMpegVideoDecoder, L"Mpeg video decoder");
+  player.AddFilter(ids::kClsidMpegAudioDecoder, L"Mpeg audio decoder");
+  player.AddFilter(ids::kClsidVideoRenderer, L"Video Renderer");
+  if (FAILED(player.builder->RenderFile(clip, nullptr)) || !player.window || !player.control ||
+      !player.position || !player.video)
+    return;
   player.window->put_Owner(reinterpret_cast<OAHWND>(stage));
   player.window->put_WindowStyle(WS_CHILD);
-  player.control->Run();
-  kx::testkit::Pump(20);
-  player.position->put_CurrentPosition(1.5);
-  player.PauseAndWait();
-  for (bool basic : {false, true}) {
-    if (!basic && !first) continue;
-    BareGraph capture;
-    if (!Ready(capture, clip, basic)) continue;
-    capture.window->put_AutoShow(OAFALSE);
-    capture.position->put_CurrentPosition(1.5);
-    capture.PauseAndWait();
-  }
+  player.window->SetWindowPosition(0, 0, 160, 120);
+  player.window->put_AutoShow(OAFALSE);
+  player.PauseAndWait(1000);
+  HeldStamp(player);
   player.control->Stop();
-  player.window->put_Owner(0);
+
+  player.PauseAndWait(1000);
+  player.control->Run();
+  player.window->put_Visible(OATRUE);
+  kx::testkit::Pump(20);
+
+  player.control->Stop();
+  player.position->put_CurrentPosition(seconds);
+  player.PauseAndWait(1000);
+  player.control->Run();
+
+  player.control->Pause();
+  OAFilterState state;
+  player.control->GetState(1000, &state);
+  WaitForHeldFrame(player);
+  for (int attempt = 0; attempt < 25 && !TakeImage(player); ++attempt) Sleep(10);
+  player.control->Run();
+
+  player.Release();
   kx::testkit::Pump(0);
 }
 
@@ -71,9 +122,10 @@ int main(int argc, char** argv) {
   kx::testkit::StageWindow stage(0, 0);
   wchar_t clip[260];
   MultiByteToWideChar(CP_ACP, 0, argv[1], -1, clip, 260);
-  OneCycle(clip, stage.get(), true);
+  OneCycle(clip, stage.get(), 0.5);
   Report("middle");
-  for (int i = 0; i < cycles; ++i) OneCycle(clip, stage.get(), false);
+  // The soak's seek targets: 0.5 s to 3 s.
+  for (int i = 0; i < cycles; ++i) OneCycle(clip, stage.get(), 0.5 + (i * 37) % 2500 / 1000.0);
   Report("end");
   CoUninitialize();
   return 0;

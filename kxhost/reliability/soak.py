@@ -43,9 +43,11 @@ POINTS = ["start", "warm", "middle", "end"]
 COUNTERS = ["handles", "windows", "private_kb", "threads", "unix_threads", "unix_anon_kb"]
 
 # Growth from the middle to the end allowed beyond what Wine's DirectShow keeps by itself of the
-# same graphs (bare_graphs). In five short runs (24 cycles) the excess was 0 for handles,
-# windows, private memory, threads and Unix threads, and -11 to -12 MB of Unix memory (the
-# Xtra's graphs keep less than the bare ones): windows must come back exactly; a few handles
+# same calls (bare_graphs makes the DirectShow calls of a cycle in the player's order, nothing
+# else). Over runs of 20 to 80 judged cycles, one player and sixteen, the excess was 0 for
+# handles (37 a cycle, the Xtra's and the bare calls' alike), windows, private memory (up to
+# 64 KB), threads and Unix threads; the Xtra's graphs keep less Unix memory than the bare
+# ones (0.6 against 1.4 MB a cycle): windows must come back exactly; a few handles
 # and threads allow for worker threads that come and go between two readings (GStreamer's
 # moved between 37 and 42); private memory for a heap commit step and kxhost's own value
 # store, which keeps each text written in the script (one file name a cycle); Unix memory
