@@ -857,7 +857,10 @@ class Stall:
             size = 0
         if size != self.size:
             self.size, self.since = size, time.monotonic()
-        self.stalled = time.monotonic() - self.since > self.seconds
+        stalled = time.monotonic() - self.since > self.seconds
+        if stalled and not self.stalled:
+            wine_process.dump_stacks(pid, os.path.join(os.path.dirname(self.path), "stacks.txt"))
+        self.stalled = stalled
         return not self.stalled
 
 
@@ -910,6 +913,8 @@ def run_script(options, work, media, text, label):
     with open(path, "w", encoding="latin-1") as out:
         out.write(text)
     out_path, err_path = os.path.join(work, "out.txt"), os.path.join(work, "err.txt")
+    if os.path.exists(os.path.join(work, "stacks.txt")):
+        os.remove(os.path.join(work, "stacks.txt"))  # an earlier script's hang
     stall = Stall(out_path, options.stall)
     status = wine_process.run_wine([options.kxhost, path,
                                     os.path.join(options.xtras, "KXVideo.x32"),
@@ -942,8 +947,9 @@ def run_script(options, work, media, text, label):
     if verdict or mismatches:
         kept = os.path.join(work, "failures", label)
         os.makedirs(kept, exist_ok=True)
-        for name in ("script.kxs", "out.txt", "err.txt"):
-            shutil.copyfile(os.path.join(work, name), os.path.join(kept, name))
+        for name in ("script.kxs", "out.txt", "err.txt", "stacks.txt"):
+            if os.path.exists(os.path.join(work, name)):
+                shutil.copyfile(os.path.join(work, name), os.path.join(kept, name))
         if verdict:
             print(f"script-fuzz: FAILED {label}: {verdict}; kept in {kept}", flush=True)
             errors = open(err_path, encoding="latin-1").read().splitlines()

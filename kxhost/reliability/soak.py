@@ -156,7 +156,10 @@ class UnixWatch:
             if point not in self.figures:
                 self.figures[point] = wine_process.unix_figures(pid)
                 self.last_point = time.monotonic()
-        self.stalled = time.monotonic() - self.last_point > self.stall
+        stalled = time.monotonic() - self.last_point > self.stall
+        if stalled and not self.stalled:
+            wine_process.dump_stacks(pid, os.path.splitext(self.out_path)[0] + ".stacks.txt")
+        self.stalled = stalled
         return not self.stalled
 
 
@@ -251,7 +254,8 @@ def run_batch(options, batch, wine_share, last):
     status = wine_process.run_wine([options.kxhost, path, options.xtra, options.clip], out_path,
                                    err_path, options.timeout, watch)
     if status is None:
-        status = f"none: no new point for {options.stall:.0f} s" if watch.stalled else "time-out"
+        status = (f"none: no new point for {options.stall:.0f} s (stacks in "
+                  f"{os.path.join(options.work, name)}.stacks.txt)") if watch.stalled else "time-out"
     elapsed = time.monotonic() - started
     output = open(out_path, encoding="latin-1").read()
     figures = parse(output)

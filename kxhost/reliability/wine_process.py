@@ -61,3 +61,20 @@ def unix_figures(pid):
     except OSError:
         pass
     return figures
+
+
+def dump_stacks(pid, out_path, timeout=60):
+    """Every thread's stack, for a hang that may not come again, into out_path: the Windows
+    side by winedbg (every process of the session, DirectShow's frames named with their source
+    lines), then the Linux side by gdb (Wine's and GStreamer's frames, where a wait sits)."""
+    commands = [["winedbg", "--command", "bt all"],
+                ["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt"]]
+    with open(out_path, "wb") as out:
+        for command in commands:
+            out.write(f"$ {' '.join(command)}\n".encode())
+            out.flush()
+            try:
+                subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out,
+                               stderr=subprocess.STDOUT, timeout=timeout)
+            except (OSError, subprocess.TimeoutExpired) as error:
+                out.write(f"no stacks: {error}\n".encode())
