@@ -5,8 +5,7 @@
 # the demonstration to photograph it in its first round). The picture is colour waves that
 # move at every frame, so any two moments of it differ almost everywhere (a screen that
 # shows it moving is easy to tell from one that shows a still); the sound is a soft tone.
-# Drawn from formulas, so each build makes the same clip. (The sound track is why the
-# demonstration and the disc's tests run Wine without a sound driver: see run-demo.sh.)
+# Drawn from formulas, so each build makes the same clip.
 set -euo pipefail
 out=${1:?output .mpg}
 mkdir -p "$(dirname "$out")"

@@ -29,14 +29,6 @@ mode=$3
 log="$KX_WINE_SESSION/autorun.out"
 cd "$disc"
 
-# The title's clip has a sound track, as a title's clips do, and the title loops it, which
-# rewinds it at every end. With the session's null sound device, Wine's DirectShow never
-# reports the end of a clip with sound again after such a rewind and never returns from
-# the graph's release, so the title would stop looping and hang as it closes. Without any
-# sound driver, the graph renders the picture alone, and rewinds and closes as it should:
-# every Wine program of the demo (and the title, which inherits it) runs without one.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winealsa.drv,winepulse.drv,wineoss.drv=d"
-
 # A value of the disc's autorun.inf as the launcher reads it (the probe asks the launcher's
 # own lookup), as UTF-8 text for the command lines that Wine turns back into the ANSI code
 # page. Wine's output goes to a file: a pipe could be held open by a Wine service process.

@@ -12,16 +12,6 @@ import time
 DIALOG_PREFIX = "Vernambrique Multimedia"
 
 
-def without_sound(env=None):
-    """The environment for the disc's Wine programs: no sound driver, as run-demo.sh runs
-    them and for the same reason (the title loops a clip with sound, which under the null
-    sound device hangs at its release once rewound)."""
-    env = dict(os.environ if env is None else env)
-    drivers = "winealsa.drv,winepulse.drv,wineoss.drv=d"
-    env["WINEDLLOVERRIDES"] = ";".join(filter(None, [env.get("WINEDLLOVERRIDES"), drivers]))
-    return env
-
-
 def parse_args():
     parser = argparse.ArgumentParser()
     parser.add_argument("--disc", required=True, help="the build's disc folder")
@@ -91,8 +81,7 @@ class WineSession:
         out, err, base = self._files(os.path.basename(exe))
         with out, err:
             status = subprocess.call(["wine", exe, *args], stdout=out, stderr=err,
-                                     stdin=subprocess.DEVNULL, cwd=cwd, timeout=timeout,
-                                     env=without_sound())
+                                     stdin=subprocess.DEVNULL, cwd=cwd, timeout=timeout)
         with open(base + ".out", "rb") as f:
             return status, f.read().decode("cp1252", "replace").replace("\r\n", "\n")
 
@@ -101,7 +90,7 @@ class WineSession:
         out, err, _ = self._files(os.path.basename(exe))
         with out, err:
             process = subprocess.Popen(["wine", exe, *args], stdout=out, stderr=err,
-                                       stdin=subprocess.DEVNULL, cwd=cwd, env=without_sound())
+                                       stdin=subprocess.DEVNULL, cwd=cwd)
         self.started.append(process)
         return process
 

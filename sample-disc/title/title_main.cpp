@@ -122,8 +122,7 @@ Video StartVideo(XtraHost& xtras, HWND stage, TitleState& state) {
   xtras.platform.SetStage(stage);
   kxhost::ValueStore& values = session.Values();
   session.SetProperty("clip", "PausedAtStart", values.Integer(0));
-  // Looping rewinds the clip at each end, which Wine's null sound device does not survive
-  // with a sound track: the demonstration runs Wine without a sound driver (run-demo.sh).
+  // Looping rewinds the clip at each end, sound track and all.
   session.SetProperty("clip", "Loop", values.Integer(1));
   session.SetBounds("video", kVideoBounds);
   session.SetProperty("video", "FileName", values.Text(state.folder + KX_TITLE_CLIP));
