@@ -89,6 +89,8 @@ SOAK_ROUND_BATCHES ?= 2
 RELIABILITY := build/reliability
 VIDEO_MEDIA := $(WIN32_DIR)/kxhost/tests/wine/video_media
 BARE_GRAPHS := $(WIN32_DIR)/kxhost/tests/reliability/kx_bare_graphs.exe
+# Any clip of at least 3 s (the seeks go up to 3 s); with sound too.
+SOAK_CLIP ?= $(VIDEO_MEDIA)/clip.mpg
 
 script-fuzz: win32
 	python3 kxhost/reliability/script_fuzz.py run --kxhost $(WIN32_DIR)/bin/kxhost.exe \
@@ -103,11 +105,11 @@ script-fuzz: win32
 soak: win32
 	@rc=0; \
 	python3 kxhost/reliability/soak.py --kxhost $(WIN32_DIR)/bin/kxhost.exe \
-	  --xtra $(WIN32_DIR)/disc/Xtras/KXVideo.x32 --clip $(VIDEO_MEDIA)/clip.mpg \
+	  --xtra $(WIN32_DIR)/disc/Xtras/KXVideo.x32 --clip $(SOAK_CLIP) \
 	  --bare $(BARE_GRAPHS) --work $(RELIABILITY)/soak --players 1 --cycles $(SOAK_CYCLES) \
 	  --batches $(SOAK_BATCHES) --check --state $(WIN32_DIR)/wine-soak || rc=1; \
 	python3 kxhost/reliability/soak.py --kxhost $(WIN32_DIR)/bin/kxhost.exe \
-	  --xtra $(WIN32_DIR)/disc/Xtras/KXVideo.x32 --clip $(VIDEO_MEDIA)/clip.mpg \
+	  --xtra $(WIN32_DIR)/disc/Xtras/KXVideo.x32 --clip $(SOAK_CLIP) \
 	  --bare $(BARE_GRAPHS) --work $(RELIABILITY)/soak --players 16 --cycles $(SOAK_ROUNDS) \
 	  --batches $(SOAK_ROUND_BATCHES) --every 1 --check --state $(WIN32_DIR)/wine-soak || rc=1; \
 	exit $$rc

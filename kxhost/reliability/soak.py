@@ -21,8 +21,10 @@ graph's handles and memory, and the 32-bit address space runs out), so a long so
 to its end. The last process saves its last capture, which must have the sprite's size and
 show the clip (compared with ffmpeg's decode of it), not a black or empty picture.
 
-The clip must have no sound track: under Wine's null sound device a graph with sound that was
-sought while it ran never returns from its next Stop. --bare measures first what Wine's
+The clip may have sound (Wine keeps more of such a graph: a thread and about 3 MB of the
+Windows side a cycle, which the bare graphs measure too) and must last at least 3 s, the
+latest seek: sought past its end, a clip shows no frame, and the capture builds its second
+graphs, which the bare calls do not. --bare measures first what Wine's
 DirectShow keeps of a cycle's graphs by itself. --check fails the run when a counter grows from
 the middle to the end by more than that share and its noise (TOLERANCE below). A run that shows
 no new point for --stall seconds counts as hung. kxhost is started with a 1 MB stack limit
