@@ -31,8 +31,10 @@ reached.
 Under Wine's null sound device a graph with sound that was sought while it ran (or that ran to
 its end, or looped) once never returned from its next Stop; the player now stops the graph
 before it seeks. --sound-share below 1 lets only that share of the scripts do it, the others
-keeping the clip with sound to what ends; a hang after it is reported apart (the `#!` line in
-the script marks where the clip was sought).
+keeping the clip with sound to what ends. Every hang fails the run, whatever clip it comes
+after; it is run once more (does it come with the script or with the moment?), its message
+says whether a clip with sound had been sought before it (the `#!` lines of the script mark
+where), and every thread's stack is kept beside it (stacks.txt).
 """
 import argparse
 import json
@@ -98,8 +100,7 @@ class Generator:
         # Under Wine's null sound device a graph with sound that was sought while it ran, or
         # ran to its end, once never returned from its next Stop; the player now stops the
         # graph before it seeks. A share below 1 keeps the other scripts from seeking,
-        # looping or ending such a clip (for a player or platform that still hangs); a hang
-        # after it is reported apart.
+        # looping or ending such a clip (for a player or platform that still hangs).
         self.sound_hazard = self.rng.random() < sound_share
 
     # Values --------------------------------------------------------------------------
@@ -1001,7 +1002,7 @@ def run(options):
     scripts = max(1, (options.calls + options.per_script - 1) // options.per_script)
     started = time.monotonic()
     total_calls = 0
-    failed, hangs, platform_hangs, value_findings = [], [], [], []
+    failed, value_findings, hangs = [], [], 0
     checks = 0
     stats = {}
     slowest = 0.0
@@ -1017,30 +1018,28 @@ def run(options):
         total_calls += sum(made.values())
         checks += reached
         value_findings += [(label,) + m for m in mismatches]
-        if hang and not hang[2]:
+        if hang:
             # Run it once more: says whether the hang comes with the script or with the moment.
+            # Every hang fails the run: the player no longer leaves a graph with sound that
+            # Wine cannot stop, so none is the platform's to excuse.
+            hangs += 1
             again, _, _, _ = run_script(options, work, media, text, label + "_again")
             verdict += "; again on a second run" if again else "; a second run got to the end"
-        if hang and hang[2]:
-            platform_hangs.append((label, hang))
-        elif verdict:
+        if verdict:
             failed.append((label, verdict))
         slowest = max(slowest, time.monotonic() - begun)
         if options.progress and (index + 1) % options.progress == 0:
             print(f"script-fuzz: {index + 1} scripts, {total_calls} calls, {len(failed)} failed, "
-                  f"{len(value_findings)} values differ, {len(platform_hangs)} hangs after a "
-                  f"sought clip with sound, {time.monotonic() - started:.0f} s", flush=True)
+                  f"{len(value_findings)} values differ, {hangs} hangs, "
+                  f"{time.monotonic() - started:.0f} s", flush=True)
     elapsed = time.monotonic() - started
     print(state_table(stats))
     print(f"script-fuzz: seed {options.seed}: {scripts} scripts, {total_calls} calls made, "
           f"{checks} values checked; {len(failed)} failed (crash, hang, leak or failed line), "
-          f"{len(value_findings)} values differ from the model, {len(platform_hangs)} hung "
-          f"after a clip with sound was sought or ran to its end (Wine's null sound device); "
+          f"{len(value_findings)} values differ from the model, {hangs} of the failed hung; "
           f"{elapsed:.1f} s, slowest script {slowest:.1f} s")
     for label, verdict in failed:
         print(f"script-fuzz: failed {label}: {verdict}")
-    for label, (line, call, _) in platform_hangs:
-        print(f"script-fuzz: hung {label} at line {line}: {call[:80]}")
     return 1 if failed or value_findings else 0
 
 
