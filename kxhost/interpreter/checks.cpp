@@ -35,6 +35,18 @@ bool Expect(Interpreter& in, const Args& args) {
     return in.Fail("expected a text matching " + args[2].text + ", got " +
                 values.Describe(in.LastValue()));
   }
+  if (what == "within") {
+    // For what the platform only estimates (a stream's length): a number between two bounds.
+    HostValue low, high;
+    double got, from, to;
+    if (args.size() != 4) return in.Usage(args);
+    if (!in.ToValue(args[2], &low) || !in.ToValue(args[3], &high)) return false;
+    if (!values.ToFloat(low, &from) || !values.ToFloat(high, &to))
+      return in.Fail("not a number: " + values.Describe(values.ToFloat(low, &from) ? high : low));
+    if (values.ToFloat(in.LastValue(), &got) && got >= from && got <= to) return true;
+    return in.Fail("expected a number from " + values.Describe(low) + " to " +
+                   values.Describe(high) + ", got " + values.Describe(in.LastValue()));
+  }
   if (what == "counts") return ExpectCounts(in, args);
   HostValue wanted;
   if (args.size() != 2) return in.Usage(args);
@@ -69,7 +81,8 @@ bool ExpectCounts(Interpreter& in, const Args& args) {
 
 const Command kRows[] = {
     {"expect",
-     "expect <value> | status <code> | matches \"<regex>\" | counts [name=n ...]", 1,
+     "expect <value> | status <code> | matches \"<regex>\" | within <low> <high> | "
+     "counts [name=n ...]", 1,
      kAnyCount, Expect, false},
 };
 

@@ -48,6 +48,9 @@ TEST(Interpreter, ScriptsThatHold) {
       // Floats that digits cannot write (NaN: printed below).
       "call t Echo inf\nexpect inf\ncall t Echo -INF\nexpect -inf\n",
       "call t Add 2 40\nexpect 42\ncall t @2 -2 2\nexpect 0\n",
+      // Bounds take integers and floats alike, both ends included.
+      "call t Echo 235\nexpect within 228 240\nexpect within 235 235.0\n"
+      "call t Echo 3.95\nexpect within 3.9 4\n",
       // A text longer than the Xtra's limit is cut to limit - 1 bytes, nothing past it.
       "call t Short \"abcdefghij\"\nexpect \"abcdefg\"\ncall t Short \"\"\nexpect \"\"\n",
       // The argument count the record carries.
@@ -108,6 +111,10 @@ TEST(Interpreter, FailuresNameTheLineAndTheScriptGoesOn) {
       {"call t Echo 1\nexpect 2\n", 4, "expected 2, got 1"},
       {"call t Echo \"1\"\nexpect 1\n", 4, "expected 1, got \"1\""},
       {"expect status 5\n", 3, "expected status 0x00000005, got 0x00000000"},
+      {"call t Echo 241\nexpect within 228 240\n", 4, "expected a number from 228 to 240, got 241"},
+      {"call t Echo \"235\"\nexpect within 228 240\n", 4,
+       "expected a number from 228 to 240, got \"235\""},
+      {"call t Echo 1\nexpect within 0 \"9\"\n", 4, "not a number: \"9\""},
       {"expect counts\n", 3, "counts differ: instances=1 refs=3 blocks=1 host=1 interfaces=1"},
       {"call t Leak\n", 3, ""},  // noticed only by the counts
       {"call t BadFree\n", 3, "HostAllocator was asked to free a block it did not hand out"},

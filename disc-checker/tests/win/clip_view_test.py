@@ -11,10 +11,12 @@ import sys
 # What Wine's DirectShow made of each clip through the engine's Open, as measured here:
 # (opens, width, height, "Duration" ticks at least, at most). Wine renders MPEG-2 and
 # Motion-JPEG through its own decoders; its durations of MPEG files fall short of the
-# frames they hold (a 2 s clip reads about 1.9 s), most of all for a file cut short.
+# frames they hold (a 2 s clip reads about 1.9 s), most of all for a file cut short, and more
+# the higher the data rate: in a later build of the platform's libraries a 2 s clip read
+# 1.84 s at 1 Mbit/s and 1.68 s at 8 Mbit/s.
 EXPECTED = {
     "low.mpg": (True, 320, 240, 108, 120),
-    "high.mpg": (True, 352, 288, 108, 120),
+    "high.mpg": (True, 352, 288, 96, 120),
     "long-gop.mpg": (True, 320, 240, 228, 240),
     "mpeg2.mpg": (True, 320, 240, 108, 120),
     "sound.mpg": (True, 320, 240, 108, 120),
