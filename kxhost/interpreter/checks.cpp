@@ -41,8 +41,8 @@ bool Expect(Interpreter& in, const Args& args) {
     double got, from, to;
     if (args.size() != 4) return in.Usage(args);
     if (!in.ToValue(args[2], &low) || !in.ToValue(args[3], &high)) return false;
-    if (!values.ToFloat(low, &from) || !values.ToFloat(high, &to))
-      return in.Fail("not a number: " + values.Describe(values.ToFloat(low, &from) ? high : low));
+    if (!values.ToFloat(low, &from)) return in.Fail("not a number: " + values.Describe(low));
+    if (!values.ToFloat(high, &to)) return in.Fail("not a number: " + values.Describe(high));
     if (values.ToFloat(in.LastValue(), &got) && got >= from && got <= to) return true;
     return in.Fail("expected a number from " + values.Describe(low) + " to " +
                    values.Describe(high) + ", got " + values.Describe(in.LastValue()));

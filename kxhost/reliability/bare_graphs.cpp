@@ -91,9 +91,7 @@ void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   player.PauseAndWait(1000);
   player.control->Run();
 
-  player.control->Pause();
-  OAFilterState state;
-  player.control->GetState(1000, &state);
+  player.PauseAndWait(1000);
   WaitForHeldFrame(player);
   for (int attempt = 0; attempt < 25 && !TakeImage(player); ++attempt) Sleep(10);
   player.control->Run();
