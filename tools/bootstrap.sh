@@ -13,6 +13,7 @@ packages=(
   libopencv-imgproc-dev libyuv-dev
   clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libavutil-dev pkg-config
+  fuse3 libfuse3-dev
 )
 
 missing=()
