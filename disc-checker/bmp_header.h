@@ -23,7 +23,20 @@ struct BmpInfo {
   std::int32_t height = 0;  // header of zero width or height)
   bool empty = false;       // the header gives no width or no height
   int bitCount = 0;
+  std::uint32_t compression = 0;  // BI_RGB 0, BI_RLE8 1, BI_RLE4 2, BI_BITFIELDS 3, ...
+  std::uint64_t pixelOffset = 0;  // where the pixels begin in the file
+  // Compressed pixels (RLE8, RLE4) whose bytes end before the stream reaches its last row:
+  // the rows from the top that it never draws, which stay black. 0 for a whole stream.
+  int rowsNotDrawn = 0;
+  bool topDown = false;
 };
+
+// The compression's name for people: "none", "RLE8", "RLE4", "bit fields", "JPEG", "PNG".
+const char* CompressionName(std::uint32_t compression);
+
+// Walks an RLE8 (`bits` 8) or RLE4 (`bits` 4) stream of a bottom-up picture: the rows,
+// from the bottom, that it draws whole before its bytes end or it marks its end.
+int RleRowsDrawn(std::string_view stream, int width, int height, int bits);
 
 // `file` holds the whole file.
 BmpInfo ReadBmpHeader(std::string_view file);

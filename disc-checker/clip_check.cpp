@@ -8,6 +8,8 @@
 
 #include "text.h"
 #include "disc_check.h"
+#include "disc_names.h"
+#include "finding_table.h"
 #include "report.h"
 #include "video_properties.h"
 
@@ -73,13 +75,172 @@ std::string StreamText(const StreamFacts& s) {
   return s.codecName + " (" + s.codec + ")";
 }
 
-Finding ClipFinding(Severity s, const std::string& path, std::string code, std::string text) {
-  Finding f;
-  f.severity = s;
-  f.code = std::move(code);
-  f.text = std::move(text);
-  f.file = path;
-  return f;
+// The frame rates an MPEG-1 video stream can carry; ffmpeg refuses any other.
+constexpr double kMpeg1Rates[] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
+
+// "-r 25 " when the clip's rate is none that MPEG-1 carries: the next one up that
+// ffmpeg's encoder takes as a whole number.
+std::string RateOption(const StreamFacts* video) {
+  if (!video || video->frameRate <= 0) return {};
+  for (double r : kMpeg1Rates)
+    if (std::fabs(video->frameRate - r) < 0.01) return {};
+  for (int r : {24, 25, 30, 50, 60})
+    if (r >= video->frameRate) return "-r " + std::to_string(r) + " ";
+  return "-r 60 ";
+}
+
+// The file's name in its folder, and the name of the clip a command makes of it.
+std::string NameOnly(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+std::string Remade(const std::string& path) {
+  const std::string name = NameOnly(path);
+  const std::size_t dot = name.rfind('.');
+  return name.substr(0, dot == std::string::npos ? name.size() : dot) + "-mpeg1.mpg";
+}
+
+// Audio of the clip at the most 128 kbit/s that MPEG-1 layer 2 carries at its rate, or
+// none: the bit rate left for the picture follows from the drive.
+constexpr int kAudioKbit = 128;
+// Of what the drive reads, the share the streams may take: the rest is the container's packs
+// and the encoder's swings around its mean.
+constexpr double kDriveShare = 0.85;
+
+// The picture's bit rate that, with the sound, keeps within the drive.
+int FittingVideoKbit(const ClipFacts& f, int driveSpeed) {
+  const double budget = driveSpeed * kBytesPerDriveSpeed * kDriveShare * 8 / 1000;
+  const int audio = f.First(StreamFacts::Audio) ? kAudioKbit : 0;
+  return std::max(64, int(budget) - audio);
+}
+
+// The command that makes an MPEG-1 clip of it at a bit rate the drive keeps up with, in the
+// clip's folder.
+std::string Mpeg1Command(const ClipReport& clip, int videoKbit) {
+  const ClipFacts& f = *clip.native;
+  const bool sound = f.First(StreamFacts::Audio) != nullptr;
+  const std::string kbit = std::to_string(videoKbit) + "k";
+  return "ffmpeg -i '" + NameOnly(clip.path) + "' -c:v mpeg1video " +
+         RateOption(f.First(StreamFacts::Video)) + "-b:v " + kbit + " -maxrate " + kbit +
+         " -bufsize " + std::to_string(videoKbit / 2) + "k -g 12 " +
+         (sound ? "-c:a mp2 -b:a " + std::to_string(kAudioKbit) + "k " : std::string("-an ")) +
+         "-f mpeg '" + Remade(clip.path) + "'";
+}
+
+struct ClipContext {
+  const ClipReport& clip;
+  int driveSpeed;
+  std::vector<Finding>& out;
+  bool unreadable = false, noVideo = false;
+  void Add(std::string_view code, std::string text) {
+    out.push_back(MakeFinding(code, 0, {}, std::move(text), clip.path));
+  }
+  std::string Q() const { return Quote(clip.path); }
+};
+
+void StreamsAgainstTheTitle(ClipContext& c) {
+  const ClipFacts& f = *c.clip.native;
+  const std::string& p = c.clip.path;
+  const StreamFacts* video = f.First(StreamFacts::Video);
+  if (!video && HasVideoExtension(p)) {
+    c.noVideo = true;
+    const StreamFacts* audio = f.First(StreamFacts::Audio);
+    c.Add("clip-no-video",
+          c.Q() + " holds no picture, only " + (audio ? audio->codecName : std::string("sound")) +
+              ": the title's player opens it and shows nothing (\"NativeWidth\" reads 0); give "
+              "it a video stream, or name it as a sound file (.mp2, .wav)");
+  }
+  if (HasMpegExtension(p) || f.container == "mpeg" || f.container == "mpegvideo") {
+    for (const StreamFacts& s : f.streams) {
+      const bool foreign = (s.kind == StreamFacts::Video && s.codec != "mpeg1video") ||
+                           (s.kind == StreamFacts::Audio && !Mpeg1Audio(s));
+      if (!foreign) continue;
+      c.Add("clip-not-mpeg1",
+            c.Q() + " holds " + s.codecName + " (" + s.codec +
+                "): the system's MPEG-1 splitter, the title's own path for MPEG files, takes "
+                "MPEG-1 streams only, so a player's machine without another decoder " +
+                (s.kind == StreamFacts::Video ? "shows no picture" : "plays no sound") +
+                " (Wine's own decoders render it here); encode it as MPEG-1, in its folder: " +
+                Mpeg1Command(c.clip, FittingVideoKbit(f, c.driveSpeed)));
+    }
+  } else if (video) {
+    c.Add("clip-not-mpeg",
+          c.Q() + " is " + f.containerName + " with " + video->codecName +
+              ", not MPEG-1: the title's MPEG decoders do not take it, so it renders only where "
+              "a decoder for " + video->codec +
+              " is installed (Wine's own decoders render it here); for the title's own path "
+              "encode it as MPEG-1 in an .mpg, in its folder: " + Mpeg1Command(c.clip, FittingVideoKbit(f, c.driveSpeed)));
+  }
+}
+
+void DamageAndRate(ClipContext& c) {
+  const ClipFacts& f = *c.clip.native;
+  if (f.truncated || f.damageReports > 0)
+    c.Add("clip-damaged",
+          c.Q() + " is cut short or damaged: " +
+              (f.damageReports > 0
+                   ? "FFmpeg's libraries report " + std::to_string(f.damageReports) +
+                         (f.damageReports == 1 ? " error" : " errors") +
+                         " reading and decoding it, the first at " + Fixed(f.damagedAt, 2) + " s"
+                   : std::string("its data ends before the clip its headers describe")) +
+              ", so it stops or breaks up there (" + std::to_string(f.bytes) +
+              " bytes); copy or encode it again");
+  const double drive = c.driveSpeed * kBytesPerDriveSpeed;
+  if (f.peakRate > drive) {
+    const int kbit = FittingVideoKbit(f, c.driveSpeed);
+    c.Add("clip-data-rate",
+          c.Q() + " needs up to " + Kb(f.peakRate) + " in the second from " + Fixed(f.peakAt, 1) +
+              " s (mean " + Kb(f.meanRate) + "), more than a " + std::to_string(c.driveSpeed) +
+              "x drive reads (" + Kb(drive) + "): it stutters when played from such a drive; "
+              "encode the picture at " + std::to_string(kbit) + " kbit/s at most" +
+              (f.First(StreamFacts::Audio) ? " with the sound at " + std::to_string(kAudioKbit) + " kbit/s" : "") +
+              ", in its folder: " + Mpeg1Command(c.clip, kbit) +
+              " (or give the drive the title needs with --drive)");
+  }
+}
+
+void KeyFrames(ClipContext& c) {
+  const StreamFacts* video = c.clip.native->First(StreamFacts::Video);
+  if (!video || video->largestKeySeconds <= 1.0 + 1e-6) return;
+  const int perSecond = video->frameRate > 0 ? int(std::floor(video->frameRate)) : 25;
+  c.Add("clip-key-frames",
+        c.Q() + " has key frames up to " + std::to_string(video->largestKeyInterval) + " frames (" +
+            Fixed(video->largestKeySeconds, 2) +
+            " s) apart: a seek lands on a key frame, and under Wine on a later one than asked "
+            "for (measured: a paused seek to 2.5 s of a 29.97 frame/s MPEG-1 clip with a key "
+            "frame every 12 showed 2.94 s; see the platform notes), so a seek into it can "
+            "show a picture up to that far off; encode it with a key frame at least every "
+            "second (ffmpeg -g " + std::to_string(perSecond) + ")");
+}
+
+void NativeView(ClipContext& c) {
+  const ClipFacts& f = *c.clip.native;
+  if (!f.problem.empty()) {
+    c.unreadable = true;
+    c.Add("clip-unreadable",
+          c.Q() + " cannot be read as a clip: " + f.problem +
+              "; the title's player shows nothing for it; make it again (for example as MPEG-1 "
+              "with ffmpeg)");
+    return;
+  }
+  StreamsAgainstTheTitle(c);
+  DamageAndRate(c);
+  KeyFrames(c);
+}
+
+void WindowsView(ClipContext& c) {
+  const ClipView& w = *c.clip.windows;
+  const std::string& p = c.clip.path;
+  // A name Windows refuses opens nothing, whatever the file holds: the names' finding says so.
+  if (!w.opened && !c.unreadable && !NameRefused(p))
+    c.Add("clip-not-rendered",
+          "the title's player cannot open " + c.Q() + " (DirectShow result " + Hex(w.result) +
+              "): \"FileName\" takes it and the sprite shows nothing; make it again as MPEG-1");
+  else if (w.opened && w.width == 0 && !c.noVideo && HasVideoExtension(p) &&
+           !(c.clip.native && !c.clip.native->First(StreamFacts::Video)))
+    c.Add("clip-no-picture",
+          "the title's player opens " + c.Q() +
+              " but shows no picture (\"NativeWidth\" reads 0); make it again as MPEG-1");
 }
 
 }  // namespace
@@ -109,97 +270,9 @@ bool HasVideoExtension(std::string_view path) {
 
 std::vector<Finding> ClipFindings(const ClipReport& clip, int driveSpeed) {
   std::vector<Finding> out;
-  const std::string& p = clip.path;
-  const std::string q = Quote(p);
-  auto add = [&](Severity s, const char* code, std::string text) {
-    out.push_back(ClipFinding(s, p, code, std::move(text)));
-  };
-  bool unreadable = false, noVideo = false;
-  if (clip.native) {
-    const ClipFacts& f = *clip.native;
-    const StreamFacts* video = f.First(StreamFacts::Video);
-    if (!f.problem.empty()) {
-      unreadable = true;
-      add(Severity::Error, "clip-unreadable",
-          q + " cannot be read as a clip: " + f.problem +
-              "; the title's player shows nothing for it; make it again (for example as MPEG-1 "
-              "with ffmpeg)");
-    } else {
-      if (!video && HasVideoExtension(p)) {
-        noVideo = true;
-        const StreamFacts* audio = f.First(StreamFacts::Audio);
-        add(Severity::Error, "clip-no-video",
-            q + " holds no picture, only " + (audio ? audio->codecName : std::string("sound")) +
-                ": the title's player opens it and shows nothing (\"NativeWidth\" reads 0); give "
-                "it a video stream, or name it as a sound file (.mp2, .wav)");
-      }
-      if (HasMpegExtension(p) || f.container == "mpeg" || f.container == "mpegvideo") {
-        for (const StreamFacts& s : f.streams) {
-          const bool foreign = (s.kind == StreamFacts::Video && s.codec != "mpeg1video") ||
-                               (s.kind == StreamFacts::Audio && !Mpeg1Audio(s));
-          if (!foreign) continue;
-          add(Severity::Error, "clip-not-mpeg1",
-              q + " holds " + s.codecName + " (" + s.codec +
-                  "): the system's MPEG-1 splitter, the title's own path for MPEG files, takes "
-                  "MPEG-1 streams only, so a player's machine without another decoder " +
-                  (s.kind == StreamFacts::Video ? "shows no picture" : "plays no sound") +
-                  " (Wine's own decoders render it here); encode it as MPEG-1 (ffmpeg -c:v "
-                  "mpeg1video -c:a mp2 -f mpeg)");
-        }
-      } else if (video) {
-        add(Severity::Warning, "clip-not-mpeg",
-            q + " is " + f.containerName + " with " + video->codecName +
-                ", not MPEG-1: the title's MPEG decoders do not take it, so it renders only where "
-                "a decoder for " +
-                video->codec +
-                " is installed (Wine's own decoders render it here); for the title's own path "
-                "encode it as MPEG-1 in an .mpg");
-      }
-      if (f.truncated || f.damageReports > 0)
-        add(Severity::Error, "clip-damaged",
-            q + " is cut short or damaged: " +
-                (f.damageReports > 0
-                     ? "FFmpeg's libraries report " + std::to_string(f.damageReports) +
-                           (f.damageReports == 1 ? " error" : " errors") +
-                           " reading and decoding it, the first at " + Fixed(f.damagedAt, 2) + " s"
-                     : std::string("its data ends before the clip its headers describe")) +
-                ", so it stops or breaks up there (" + std::to_string(f.bytes) +
-                " bytes); copy or encode it again");
-      const double drive = driveSpeed * kBytesPerDriveSpeed;
-      if (f.peakRate > drive)
-        add(Severity::Warning, "clip-data-rate",
-            q + " needs up to " + Kb(f.peakRate) + " in the second from " + Fixed(f.peakAt, 1) +
-                " s (mean " + Kb(f.meanRate) + "), more than a " + std::to_string(driveSpeed) +
-                "x drive reads (" + Kb(drive) +
-                "): it stutters when played from such a drive; encode it at a lower data rate, "
-                "or give the drive the title needs with --drive");
-      if (video && video->largestKeySeconds > 1.0 + 1e-6) {
-        const int perSecond = video->frameRate > 0 ? int(std::floor(video->frameRate)) : 25;
-        add(Severity::Warning, "clip-key-frames",
-            q + " has key frames up to " + std::to_string(video->largestKeyInterval) + " frames (" +
-                Fixed(video->largestKeySeconds, 2) +
-                " s) apart: a seek lands on a key frame, and under Wine on a later one than asked "
-                "for "
-                "(measured: a paused seek to 2.5 s of a 29.97 frame/s MPEG-1 clip with a key "
-                "frame every 12 showed 2.94 s; see the platform notes), so a seek into it can "
-                "show a picture up to that far off; encode it with a key frame at least every "
-                "second (ffmpeg -g " +
-                std::to_string(perSecond) + ")");
-      }
-    }
-  }
-  if (clip.windows) {
-    const ClipView& w = *clip.windows;
-    if (!w.opened && !unreadable)
-      add(Severity::Error, "clip-not-rendered",
-          "the title's player cannot open " + q + " (DirectShow result " + Hex(w.result) +
-              "): \"FileName\" takes it and the sprite shows nothing; make it again as MPEG-1");
-    else if (w.opened && w.width == 0 && !noVideo && HasVideoExtension(p) &&
-             !(clip.native && !clip.native->First(StreamFacts::Video)))
-      add(Severity::Error, "clip-no-picture",
-          "the title's player opens " + q +
-              " but shows no picture (\"NativeWidth\" reads 0); make it again as MPEG-1");
-  }
+  ClipContext c{clip, driveSpeed, out};
+  if (clip.native) NativeView(c);
+  if (clip.windows) WindowsView(c);
   return out;
 }
 
@@ -242,6 +315,7 @@ void CheckClips(const DiscFolder& disc, const CheckOptions& options, DiscReport&
       if (view != options.windowsViews.end()) clip.windows = view->second;
     }
     for (Finding& f : ClipFindings(clip, options.driveSpeed)) report.findings.push_back(f);
+    if (!clip.windows) report.windowsViewMissing = options.windowsViewMissing;
     report.clips.push_back(std::move(clip));
   }
 }
@@ -299,8 +373,13 @@ std::string ClipsText(const DiscReport& report, int driveSpeed) {
              "\n";
     } else {
       out +=
-          "    Windows   not measured (the engine's Open runs in check-disc.exe under Wine: "
-          "make check-disc)\n";
+          "    Windows   not measured: " +
+          (report.windowsViewMissing.empty()
+               ? std::string("check-disc alone reads clips with FFmpeg's libraries; the title's "
+                             "player's view comes from check-disc.exe under Wine, which make "
+                             "check-disc runs when the Windows build and Wine are there")
+               : report.windowsViewMissing) +
+          "\n";
     }
   }
   return out;

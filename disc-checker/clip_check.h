@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clip_facts.h"
+#include "drive_time.h"
 
 namespace kx::check {
 
@@ -17,9 +18,6 @@ struct DiscReport;
 struct CheckOptions;
 class DiscFolder;
 struct Finding;
-
-// 1x reads 150 KB a second.
-constexpr double kBytesPerDriveSpeed = 150.0 * 1024;
 
 // "4x", "4" or "4X"; nothing for anything else or a speed outside 1..64.
 std::optional<int> ParseDriveSpeed(std::string_view text);

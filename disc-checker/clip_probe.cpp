@@ -173,6 +173,196 @@ bool LooksLikeClip(std::string_view head) {
   return format && score > AVPROBE_SCORE_RETRY && !StillOrText(format->name);
 }
 
+namespace {
+
+// The clip opened from memory, or why not.
+struct OpenClip {
+  std::unique_ptr<AVIOContext, IoDeleter> io;
+  std::unique_ptr<AVFormatContext, InputDeleter> input;
+};
+
+bool Open(Memory& memory, const std::string& name, OpenClip& clip, ClipFacts& f) {
+  constexpr int kBuffer = 1 << 15;
+  auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kBuffer));
+  if (!ioBuffer) return f.problem = "out of memory", false;
+  clip.io.reset(avio_alloc_context(ioBuffer, kBuffer, 0, &memory, ReadMemory, nullptr, SeekMemory));
+  if (!clip.io) {
+    av_free(ioBuffer);
+    return f.problem = "out of memory", false;
+  }
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) return f.problem = "out of memory", false;
+  raw->pb = clip.io.get();
+  raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+  if (avformat_open_input(&raw, name.c_str(), nullptr, nullptr) < 0)
+    return f.problem = "FFmpeg does not know it as audio or video", false;
+  clip.input.reset(raw);
+  f.recognised = true;
+  f.container = raw->iformat->name;
+  f.containerName = raw->iformat->long_name ? raw->iformat->long_name : f.container;
+  // One demuxer reads MPEG-1 system streams and MPEG-2 program streams alike: its name says
+  // the latter, the streams in it say which.
+  if (f.container == "mpeg") f.containerName = "MPEG system stream";
+  if (avformat_find_stream_info(raw, nullptr) < 0)
+    return f.problem = "its streams cannot be read", false;
+  return true;
+}
+
+StreamFacts Describe(AVFormatContext* input, const AVStream* st) {
+  const AVCodecParameters* p = st->codecpar;
+  StreamFacts s;
+  s.kind = p->codec_type == AVMEDIA_TYPE_VIDEO   ? StreamFacts::Video
+           : p->codec_type == AVMEDIA_TYPE_AUDIO ? StreamFacts::Audio
+                                                 : StreamFacts::Other;
+  // A cover picture beside a sound track is no video.
+  if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) s.kind = StreamFacts::Other;
+  s.codec = CodecShort(p->codec_id);
+  s.codecName = CodecLong(p->codec_id);
+  s.width = p->width;
+  s.height = p->height;
+  const AVRational rate = av_guess_frame_rate(input, const_cast<AVStream*>(st), nullptr);
+  if (s.kind == StreamFacts::Video && rate.num > 0 && rate.den > 0) s.frameRate = av_q2d(rate);
+  s.sampleRate = p->sample_rate;
+  s.channels = p->ch_layout.nb_channels;
+  s.bitRate = p->bit_rate;
+  return s;
+}
+
+// Every packet of the clip, read once: times, sizes, key frames, decoding.
+class PacketWalk {
+ public:
+  PacketWalk(AVFormatContext* input, ClipFacts& f, double& now) : input_(input), f_(f), now_(now) {
+    const unsigned count = input->nb_streams;
+    decoders_.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+      f.streams.push_back(Describe(input, input->streams[i]));
+      if (f.streams.back().kind == StreamFacts::Video && video_ < 0) video_ = int(i);
+      decoders_.emplace_back(input->streams[i]);
+    }
+    last_.assign(count, 0.0);
+    end_.assign(count, 0.0);
+    frames_.assign(count, 0);
+    origin_ = input->start_time == AV_NOPTS_VALUE ? 0 : input->start_time;
+  }
+
+  void Run() {
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    for (;;) {
+      const int got = av_read_frame(input_, packet.get());
+      if (got < 0) {
+        if (got != AVERROR_EOF) f_.truncated = true;
+        break;
+      }
+      if (unsigned(packet->stream_index) < input_->nb_streams) Take(*packet);
+      av_packet_unref(packet.get());
+    }
+    FinishStreams();
+    FinishTimes();
+  }
+
+ private:
+  double Seconds(std::int64_t ts, const AVStream* st) const {
+    return double(ts) * av_q2d(st->time_base) - double(origin_) / AV_TIME_BASE;
+  }
+
+  void Take(AVPacket& packet) {
+    const unsigned si = unsigned(packet.stream_index);
+    const AVStream* st = input_->streams[si];
+    const int64_t ts = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+    // Decoding times may begin a little before the presentation's start.
+    const double at = ts != AV_NOPTS_VALUE ? std::max(0.0, Seconds(ts, st)) : last_[si];
+    last_[si] = at;
+    now_ = at;
+    // The clip lasts until its last picture or sound has been shown for its time.
+    const double length = packet.duration > 0 ? packet.duration * av_q2d(st->time_base) : 0;
+    const double shown = packet.pts != AV_NOPTS_VALUE ? Seconds(packet.pts, st) : at;
+    end_[si] = std::max(end_[si], shown + length);
+    packets_.push_back({at, packet.size});
+    packetBytes_ += packet.size;
+    ++frames_[si];
+    decoders_[si].Feed(&packet);
+    if (int(si) == video_) KeyFrame(packet.flags & AV_PKT_FLAG_KEY, at);
+  }
+
+  void KeyFrame(bool key, double at) {
+    StreamFacts& v = f_.streams[unsigned(video_)];
+    if (key || sinceKey_ < 0) {
+      if (sinceKey_ > v.largestKeyInterval) v.largestKeyInterval = int(sinceKey_);
+      v.largestKeySeconds = std::max(v.largestKeySeconds, at - keyAt_);
+      if (key) ++v.keyFrames;
+      sinceKey_ = 0;
+      keyAt_ = at;
+    }
+    ++sinceKey_;
+    lastVideoAt_ = at;
+  }
+
+  void FinishStreams() {
+    for (unsigned i = 0; i < f_.streams.size(); ++i) {
+      decoders_[i].Feed(nullptr);  // drains a decoder that holds its first frame back
+      StreamFacts& s = f_.streams[i];
+      s.frames = frames_[i];
+      // Reordered pictures leave the last ones without a time: count the frames instead.
+      if (s.kind == StreamFacts::Video && s.frameRate > 0)
+        end_[i] = std::max(end_[i], double(frames_[i]) / s.frameRate);
+      s.decodes = decoders_[i].decoded();
+      // A video header's own count says how many pictures the file should hold. An audio
+      // stream's counts what its container counts (an AVI's PCM, samples), not packets.
+      if (s.kind == StreamFacts::Video && input_->streams[i]->nb_frames > 0 &&
+          frames_[i] < input_->streams[i]->nb_frames)
+        f_.truncated = true;
+    }
+    if (video_ >= 0 && sinceKey_ > 0) {
+      // The last key frame runs to the clip's end: a seek there lands on it too.
+      StreamFacts& v = f_.streams[unsigned(video_)];
+      if (sinceKey_ > v.largestKeyInterval) v.largestKeyInterval = int(sinceKey_);
+      const double frameTime = v.frameRate > 0 ? 1.0 / v.frameRate : 0;
+      v.largestKeySeconds = std::max(v.largestKeySeconds, lastVideoAt_ + frameTime - keyAt_);
+      if (v.frameRate > 0)
+        v.largestKeySeconds = std::max(v.largestKeySeconds, v.largestKeyInterval / v.frameRate);
+    }
+  }
+
+  void FinishTimes() {
+    double longest = 0;
+    for (double e : end_) longest = std::max(longest, e);
+    // A raw stream's duration is guessed from its bit rate: the packets' own times know better.
+    f_.duration = std::max(
+        input_->duration != AV_NOPTS_VALUE ? double(input_->duration) / AV_TIME_BASE : 0.0, longest);
+    if (f_.duration > 0) f_.meanRate = double(f_.bytes) / f_.duration;
+    // The container's own bytes (headers, padding) are read from the drive too: each packet
+    // carries its share of them.
+    PeakWindow(std::move(packets_), packetBytes_ > 0 ? double(f_.bytes) / double(packetBytes_) : 1.0, f_);
+  }
+
+  AVFormatContext* input_;
+  ClipFacts& f_;
+  double& now_;
+  std::vector<StreamDecoder> decoders_;
+  int video_ = -1;
+  int64_t origin_ = 0;
+  std::vector<Timed> packets_;
+  std::vector<double> last_, end_;
+  std::vector<long long> frames_;
+  long long packetBytes_ = 0;
+  long long sinceKey_ = -1;  // frames since the video's last key frame; -1 before the first
+  double keyAt_ = 0, lastVideoAt_ = 0;
+};
+
+// Why nothing of the clip plays: no stream of sound or picture, or none that decodes.
+std::string NothingPlays(const ClipFacts& f) {
+  bool anyStream = false, anyDecodes = false;
+  for (const StreamFacts& s : f.streams) {
+    if (s.kind == StreamFacts::Other) continue;
+    anyStream = true;
+    anyDecodes = anyDecodes || s.decodes;
+  }
+  if (!anyStream) return "it holds neither audio nor video";
+  return anyDecodes ? std::string() : "none of its streams decodes";
+}
+
+}  // namespace
+
 ClipFacts ProbeClip(std::string_view bytes, const std::string& name) {
   Quiet();
   ClipFacts f;
@@ -185,166 +375,12 @@ ClipFacts ProbeClip(std::string_view bytes, const std::string& name) {
     explicit Watch(Damage* d) { damage = d; }
     ~Watch() { damage = nullptr; }
   } watch(&seen);
-  constexpr int kBuffer = 1 << 15;
-  auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kBuffer));
-  if (!ioBuffer) {
-    f.problem = "out of memory";
-    return f;
-  }
-  std::unique_ptr<AVIOContext, IoDeleter> io(
-      avio_alloc_context(ioBuffer, kBuffer, 0, &memory, ReadMemory, nullptr, SeekMemory));
-  if (!io) {
-    av_free(ioBuffer);
-    f.problem = "out of memory";
-    return f;
-  }
-  AVFormatContext* raw = avformat_alloc_context();
-  if (!raw) {
-    f.problem = "out of memory";
-    return f;
-  }
-  raw->pb = io.get();
-  raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-  if (avformat_open_input(&raw, name.c_str(), nullptr, nullptr) < 0) {
-    f.problem = "FFmpeg does not know it as audio or video";
-    return f;
-  }
-  std::unique_ptr<AVFormatContext, InputDeleter> input(raw);
-  f.recognised = true;
-  f.container = input->iformat->name;
-  f.containerName = input->iformat->long_name ? input->iformat->long_name : f.container;
-  // One demuxer reads MPEG-1 system streams and MPEG-2 program streams alike: its name says
-  // the latter, the streams in it say which.
-  if (f.container == "mpeg") f.containerName = "MPEG system stream";
-  if (avformat_find_stream_info(input.get(), nullptr) < 0) {
-    f.problem = "its streams cannot be read";
-    return f;
-  }
-
-  const unsigned count = input->nb_streams;
-  std::vector<StreamDecoder> decoders;
-  decoders.reserve(count);
-  int video = -1;
-  for (unsigned i = 0; i < count; ++i) {
-    const AVStream* st = input->streams[i];
-    const AVCodecParameters* p = st->codecpar;
-    StreamFacts s;
-    s.kind = p->codec_type == AVMEDIA_TYPE_VIDEO   ? StreamFacts::Video
-             : p->codec_type == AVMEDIA_TYPE_AUDIO ? StreamFacts::Audio
-                                                   : StreamFacts::Other;
-    // A cover picture beside a sound track is no video.
-    if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) s.kind = StreamFacts::Other;
-    s.codec = CodecShort(p->codec_id);
-    s.codecName = CodecLong(p->codec_id);
-    s.width = p->width;
-    s.height = p->height;
-    const AVRational rate = av_guess_frame_rate(input.get(), input->streams[i], nullptr);
-    if (s.kind == StreamFacts::Video && rate.num > 0 && rate.den > 0) s.frameRate = av_q2d(rate);
-    s.sampleRate = p->sample_rate;
-    s.channels = p->ch_layout.nb_channels;
-    s.bitRate = p->bit_rate;
-    if (s.kind == StreamFacts::Video && video < 0) video = int(i);
-    f.streams.push_back(s);
-    decoders.emplace_back(st);
-  }
-
-  const int64_t origin = input->start_time == AV_NOPTS_VALUE ? 0 : input->start_time;
-  std::vector<Timed> packets;
-  std::vector<double> last(count, 0.0), end(count, 0.0);
-  std::vector<long long> frames(count, 0);
-  long long packetBytes = 0;
-  long long sinceKey = -1;  // frames since the video's last key frame; -1 before the first
-  double keyAt = 0, lastVideoAt = 0;
-  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-  bool readError = false;
-  for (;;) {
-    const int got = av_read_frame(input.get(), packet.get());
-    if (got < 0) {
-      readError = got != AVERROR_EOF;
-      break;
-    }
-    const unsigned si = unsigned(packet->stream_index);
-    if (si < count) {
-      const AVStream* st = input->streams[si];
-      const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-      double at = last[si];
-      // Decoding times may begin a little before the presentation's start.
-      if (ts != AV_NOPTS_VALUE)
-        at = std::max(0.0, double(ts) * av_q2d(st->time_base) - double(origin) / AV_TIME_BASE);
-      last[si] = at;
-      now = at;
-      // The clip lasts until its last picture or sound has been shown for its time.
-      const double length = packet->duration > 0 ? packet->duration * av_q2d(st->time_base) : 0;
-      const double shown =
-          packet->pts != AV_NOPTS_VALUE
-              ? double(packet->pts) * av_q2d(st->time_base) - double(origin) / AV_TIME_BASE
-              : at;
-      end[si] = std::max(end[si], shown + length);
-      packets.push_back({at, packet->size});
-      packetBytes += packet->size;
-      ++frames[si];
-      decoders[si].Feed(packet.get());
-      if (int(si) == video) {
-        StreamFacts& v = f.streams[si];
-        const bool key = packet->flags & AV_PKT_FLAG_KEY;
-        if (key || sinceKey < 0) {
-          if (sinceKey > v.largestKeyInterval) v.largestKeyInterval = int(sinceKey);
-          v.largestKeySeconds = std::max(v.largestKeySeconds, at - keyAt);
-          if (key) ++v.keyFrames;
-          sinceKey = 0;
-          keyAt = at;
-        }
-        ++sinceKey;
-        lastVideoAt = at;
-      }
-    }
-    av_packet_unref(packet.get());
-  }
-  for (unsigned i = 0; i < count; ++i) {
-    decoders[i].Feed(nullptr);  // drains a decoder that holds its first frame back
-    StreamFacts& s = f.streams[i];
-    s.frames = frames[i];
-    // Reordered pictures leave the last ones without a time: count the frames instead.
-    if (s.kind == StreamFacts::Video && s.frameRate > 0)
-      end[i] = std::max(end[i], double(frames[i]) / s.frameRate);
-    s.decodes = decoders[i].decoded();
-    // The header's own count says how much the file should hold.
-    if (input->streams[i]->nb_frames > 0 && frames[i] < input->streams[i]->nb_frames)
-      f.truncated = true;
-  }
-  if (video >= 0 && sinceKey > 0) {
-    // The last key frame runs to the clip's end: a seek there lands on it too.
-    StreamFacts& v = f.streams[unsigned(video)];
-    if (sinceKey > v.largestKeyInterval) v.largestKeyInterval = int(sinceKey);
-    const double frameTime = v.frameRate > 0 ? 1.0 / v.frameRate : 0;
-    v.largestKeySeconds = std::max(v.largestKeySeconds, lastVideoAt + frameTime - keyAt);
-    if (v.frameRate > 0)
-      v.largestKeySeconds = std::max(v.largestKeySeconds, v.largestKeyInterval / v.frameRate);
-  }
-  if (readError) f.truncated = true;
+  OpenClip clip;
+  if (!Open(memory, name, clip, f)) return f;
+  PacketWalk(clip.input.get(), f, now).Run();
   f.damageReports = seen.reports;
   f.damagedAt = seen.at;
-
-  double longest = 0;
-  for (double e : end) longest = std::max(longest, e);
-  // A raw stream's duration is guessed from its bit rate: the packets' own times know better.
-  f.duration = std::max(
-      input->duration != AV_NOPTS_VALUE ? double(input->duration) / AV_TIME_BASE : 0.0, longest);
-  if (f.duration > 0) f.meanRate = double(f.bytes) / f.duration;
-  // The container's own bytes (headers, padding) are read from the drive too: each packet
-  // carries its share of them.
-  PeakWindow(std::move(packets), packetBytes > 0 ? double(f.bytes) / double(packetBytes) : 1.0, f);
-
-  bool anyStream = false, anyDecodes = false;
-  for (const StreamFacts& s : f.streams) {
-    if (s.kind == StreamFacts::Other) continue;
-    anyStream = true;
-    anyDecodes = anyDecodes || s.decodes;
-  }
-  if (!anyStream)
-    f.problem = "it holds neither audio nor video";
-  else if (!anyDecodes)
-    f.problem = "none of its streams decodes";
+  f.problem = NothingPlays(f);
   return f;
 }
 

@@ -36,6 +36,15 @@ int LabelWidth(std::string_view label);
 // is not drawn itself, "&&" draws one "&".
 std::string ShownLabel(std::string_view label);
 
+// Width in pixels of a window title in the title bar's font (Wine's caption font, bold
+// "MS Shell Dlg" of 11 pixels), the sum of its bytes' advance widths.
+int CaptionWidth(std::string_view title);
+
+// What the title bar of the launcher's dialog (no system menu, so no icon and no buttons)
+// shows of a title under Wine: from 2 pixels inside its 3-pixel frame to the frame on the
+// right; Wine cuts the rest off without an ellipsis.
+int CaptionRoom(int clientWidth);
+
 // What a push button of `buttonWidth` shows without cutting its label: its width less the
 // default button's border, the 3-D frame and the focus rectangle's inset, 3 pixels a side.
 int LabelRoom(int buttonWidth);

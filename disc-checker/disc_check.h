@@ -4,6 +4,7 @@
 #ifndef KX_DISC_CHECKER_DISC_CHECK_H
 #define KX_DISC_CHECKER_DISC_CHECK_H
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -35,11 +36,14 @@ class DiscFolder {
 enum class Severity { Note, Warning, Error };
 
 struct Finding {
-  Severity severity = Severity::Warning;
+  Severity severity = Severity::Warning;  // the code's, from kFindingKinds
   int line = 0;          // 1-based line of autorun.inf, 0 for the file or disc as a whole
   std::string code;      // stable name for scripts, such as "lf-line-ends"
   std::string text;      // what the launcher will do, then what to do about it (UTF-8)
   std::string file;      // the disc file it is about when not autorun.inf (a clip, a name)
+  // The key of autorun.inf it is about, as written on its line ("progam" for a misspelt
+  // one, "open" for AutoPlay's): empty for the file or a disc file as a whole.
+  std::string key;
 };
 
 // One key of the settings record, as the launcher stores it.
@@ -68,12 +72,44 @@ struct ActionPrediction {
 
 struct DialogPrediction {
   std::string title;
+  int titleWidth = 0;   // pixels in the title bar's font (Wine's)
+  int titleRoom = 0;    // what the title bar shows of it
   bool pictureLoads = false;
+  // Rows at the top of the picture that its compressed pixels never reach: they show black.
+  int pictureBlackRows = 0;
   std::string pictureMessage;  // the warning shown when it does not load (Windows-1252)
   int clientWidth = 0, clientHeight = 0;
   int buttonWidth = 0, buttonHeight = 0;
   ButtonPrediction quit;
   ActionPrediction actions[3];  // NotInstalled, Installed, ProgramMissing
+};
+
+// One format of the background picture and what the drive needs before the dialog shows.
+struct PictureFormat {
+  int width = 0, height = 0;
+  int bitsPerPixel = 0;
+  std::string compression;  // "none", "RLE8", ...
+  std::uint64_t bytes = 0;  // the file
+  double dialogSeconds = 0;  // Autorun.exe, autorun.inf and this picture read from the drive
+};
+
+// The same picture in 256 colours, as the launcher's loader takes it.
+struct PictureSuggestion {
+  PictureFormat format;
+  double psnr = 0;        // of the palettised pixels against the picture's own, dB
+  double meanError = 0;   // mean absolute channel error (0..255)
+  int maxError = 0;       // largest channel error
+  bool nearlySame = false;  // the difference is too small to see (PSNR of 30 dB or more)
+  std::string command;      // makes it from the picture, run in the disc's folder
+};
+
+struct PictureCost {
+  std::string path;                 // on the disc
+  PictureFormat format;
+  std::uint64_t launcherBytes = 0;  // Autorun.exe (0 when the folder has none)
+  bool launcherOnDisc = false;
+  std::uint64_t settingsBytes = 0;  // autorun.inf
+  std::optional<PictureSuggestion> smaller;
 };
 
 struct DiscReport {
@@ -84,10 +120,12 @@ struct DiscReport {
   std::vector<SettingRow> rows;   // the 14 keys in the launcher's order
   std::string titleLookedFor;     // the window title that marks a running title
   std::optional<DialogPrediction> dialog;  // when the launcher gets as far as its dialog
+  std::optional<PictureCost> picture;      // when the picture loads
   std::optional<InstallState> installKnown;  // when this machine could ask the registry
   std::string installDirectory;   // what the registry gave, with its final backslash
   std::string installState;       // what can be said of it here, for people
   std::vector<ClipReport> clips;   // every clip of the disc, by path
+  std::string windowsViewMissing;  // why a clip has no Windows view, when it was said
   std::vector<Finding> findings;  // autorun.inf's by line, then the names', then the clips'
 
   int Count(Severity s) const;
@@ -114,6 +152,8 @@ struct CheckOptions {
   std::function<ClipView(const std::string& path)> openClip;
   // Windows views measured elsewhere (check-disc.exe under Wine), by disc path.
   std::map<std::string, ClipView> windowsViews;
+  // Why no Windows view was measured, for the report (empty: check-disc ran alone).
+  std::string windowsViewMissing;
 };
 
 DiscReport CheckDisc(const DiscFolder& disc, const CheckOptions& options = {});

@@ -9,6 +9,7 @@
 #include "ansi_text.h"
 #include "text.h"
 #include "disc_check.h"
+#include "finding_table.h"
 
 namespace kx::check {
 
@@ -97,14 +98,8 @@ std::string Printable(std::string_view name) {
 
 std::string Quote(std::string_view path) { return "'" + Printable(path) + "'"; }
 
-Finding NameFinding(const std::string& path, std::string code, std::string text, int line = 0) {
-  Finding f;
-  f.severity = Severity::Error;
-  f.line = line;
-  f.code = std::move(code);
-  f.text = std::move(text);
-  f.file = line ? std::string() : path;
-  return f;
+Finding NameFinding(const std::string& path, std::string_view code, std::string text) {
+  return MakeFinding(code, 0, {}, std::move(text), path);
 }
 
 // autorun.inf's lines "key=value" of section [autorun], with their line numbers.
@@ -150,7 +145,24 @@ std::vector<AutoPlayPath> AutoPlayPaths(std::string_view text) {
   return out;
 }
 
+// The characters of a name that Joliet or Windows refuses, each once.
+std::string RefusedCharacters(std::string_view name) {
+  std::string refused;
+  for (char c : name)
+    if ((JolietRefuses(static_cast<unsigned char>(c)) ||
+         FatRefuses(static_cast<unsigned char>(c))) &&
+        refused.find(c) == std::string::npos)
+      refused += c;
+  return refused;
+}
+
 }  // namespace
+
+bool NameRefused(std::string_view path) {
+  for (const std::string& part : Split(path))
+    if (!RefusedCharacters(part).empty()) return true;
+  return false;
+}
 
 std::string MasteredName(std::string_view name) {
   std::vector<std::string> chars = Characters(name);
@@ -175,97 +187,97 @@ std::string MasteredName(std::string_view name) {
   return out;
 }
 
-void CheckNames(const DiscFolder& disc, DiscReport& report) {
-  // Every file and folder of the disc, by its path; folders also from the files' paths.
-  std::set<std::string> entries, folders;
-  for (const std::string& file : disc.Files()) {
-    const std::vector<std::string> parts = Split(file);
-    for (std::size_t i = 1; i <= parts.size(); ++i) entries.insert(Join(parts, i));
-    for (std::size_t i = 1; i < parts.size(); ++i) folders.insert(Join(parts, i));
+namespace {
+
+// Too long, refused characters, too deep: what the mastering does to one name.
+void CheckName(const std::string& entry, bool folder, std::vector<Finding>& found) {
+  const std::vector<std::string> parts = Split(entry);
+  const std::string& name = parts.back();
+  const std::size_t length = Utf16Length(name);
+  if (length > kJolietNameLimit)
+    found.push_back(NameFinding(
+        entry, "name-too-long",
+        Quote(entry) + " has a name of " + std::to_string(length) +
+            " characters, more than the 64 that Joliet holds: the mastering writes it " +
+            (MasteredName(name) == name ? std::string("beyond Joliet's rule")
+                                        : "cut, as " + Quote(MasteredName(name))) +
+            ", and a reader that keeps to the rule cuts or refuses it; shorten it to 64"));
+  const std::string refused = RefusedCharacters(name);
+  if (!refused.empty()) {
+    const std::string mastered = MasteredName(name);
+    found.push_back(NameFinding(
+        entry, "name-character",
+        Quote(entry) + " holds " + Quote(refused) + ", which " +
+            (mastered != name
+                 ? "Joliet refuses: the mastering writes the name as " + Quote(mastered) +
+                       ", so a program that asks for it finds nothing"
+                 : std::string("Windows refuses in a name: no program can open it")) +
+            "; rename it with letters, digits, blanks, '-' or '_'"));
   }
-  std::vector<Finding> found;
+  // ISO 9660 keeps eight levels of folders below the root: name the first folder past them.
+  if (folder && parts.size() == std::size_t(kIsoFolderLevels) + 1)
+    found.push_back(NameFinding(
+        entry, "too-deep",
+        Quote(entry) + " is " + std::to_string(parts.size()) +
+            " folders deep, more than the 8 levels ISO 9660 allows: readers that keep to the "
+            "rule do not find what lies in it; move it nearer the root"));
+}
+
+// Names of one folder that are equal, once mastered, but for letter case.
+void CheckTwins(const std::set<std::string>& entries, std::vector<Finding>& found) {
   std::map<std::string, std::vector<std::string>> byFolded;  // parent + folded mastered name
   for (const std::string& entry : entries) {
     const std::vector<std::string> parts = Split(entry);
-    const std::string& name = parts.back();
-    const std::size_t length = Utf16Length(name);
-    if (length > kJolietNameLimit)
-      found.push_back(NameFinding(
-          entry, "name-too-long",
-          Quote(entry) + " has a name of " + std::to_string(length) +
-              " characters, more than the 64 that Joliet holds: the mastering writes it " +
-              (MasteredName(name) == name ? std::string("beyond Joliet's rule")
-                                          : "cut, as " + Quote(MasteredName(name))) +
-              ", and a reader that keeps to the rule cuts or refuses it; shorten it to 64"));
-    std::string refused;
-    for (char c : name)
-      if ((JolietRefuses(static_cast<unsigned char>(c)) ||
-           FatRefuses(static_cast<unsigned char>(c))) &&
-          refused.find(c) == std::string::npos)
-        refused += c;
-    if (!refused.empty()) {
-      const std::string mastered = MasteredName(name);
-      found.push_back(NameFinding(
-          entry, "name-character",
-          Quote(entry) + " holds " + Quote(refused) + ", which " +
-              (mastered != name
-                   ? "Joliet refuses: the mastering writes the name as " + Quote(mastered) +
-                         ", so a program that asks for it finds nothing"
-                   : std::string("Windows refuses in a name: no program can open it")) +
-              "; rename it with letters, digits, blanks, '-' or '_'"));
-    }
-    // ISO 9660 keeps eight levels of folders below the root: name the first folder past them.
-    if (folders.count(entry) && parts.size() == std::size_t(kIsoFolderLevels) + 1)
-      found.push_back(NameFinding(
-          entry, "too-deep",
-          Quote(entry) + " is " + std::to_string(parts.size()) +
-              " folders deep, more than the 8 levels ISO 9660 allows: readers that keep to the "
-              "rule do not find what lies in it; move it nearer the root"));
-    byFolded[Fold(Join(parts, parts.size() - 1) + "\\" + MasteredName(name))].push_back(entry);
+    byFolded[Fold(Join(parts, parts.size() - 1) + "\\" + MasteredName(parts.back()))].push_back(entry);
   }
   for (const auto& group : byFolded) {
-    if (group.second.size() < 2) continue;
+    const std::vector<std::string>& twins = group.second;
+    if (twins.size() < 2) continue;
     std::string names;
-    for (std::size_t i = 0; i < group.second.size(); ++i)
-      names += (i ? (i + 1 == group.second.size() ? " and " : ", ") : "") + Quote(group.second[i]);
+    for (std::size_t i = 0; i < twins.size(); ++i)
+      names += (i ? (i + 1 == twins.size() ? " and " : ", ") : "") + Quote(twins[i]);
+    const auto renamed = [](const std::string& path) {
+      return MasteredName(Split(path).back()) != Split(path).back();
+    };
     found.push_back(NameFinding(
-        group.second.front(), "name-twins",
+        twins.front(), "name-twins",
         names + " differ only in letter case" +
-            std::string(
-                MasteredName(Split(group.second[0]).back()) != Split(group.second[0]).back() ||
-                        MasteredName(Split(group.second[1]).back()) != Split(group.second[1]).back()
-                    ? " once mastered"
-                    : "") +
+            std::string(renamed(twins[0]) || renamed(twins[1]) ? " once mastered" : "") +
             ": Windows opens one of them under every spelling and the other is lost; rename one"));
   }
+}
 
-  // autorun.inf's own paths, looked for as Windows looks (any letter case) among the names
-  // as the mastering writes them.
-  std::map<std::string, std::string> byLower;  // folded path -> path on the folder
-  for (const std::string& entry : entries) byLower.emplace(Fold(entry), entry);
-  std::string infName;
-  for (const std::string& entry : entries)
-    if (Fold(entry) == "autorun.inf") infName = entry;
+// The paths that autorun.inf names: AutoPlay's, and the launcher's once it loads.
+std::vector<AutoPlayPath> NamedPaths(const DiscFolder& disc, const std::set<std::string>& entries,
+                                     const DiscReport& report) {
   std::vector<AutoPlayPath> paths;
-  if (!infName.empty()) {
+  for (const std::string& entry : entries) {
+    if (Fold(entry) != "autorun.inf") continue;
     try {
-      if (const std::optional<std::string> text = disc.Read(infName)) paths = AutoPlayPaths(*text);
+      if (const std::optional<std::string> text = disc.Read(entry)) paths = AutoPlayPaths(*text);
     } catch (const std::exception&) {
       // Not a readable file: the launcher's check says so.
     }
   }
-  auto rowLine = [&](const char* key) {
+  if (!report.loaded) return paths;
+  const std::size_t root = report.launcherDirectory.size();
+  for (const SettingsKey& k : kSettingsKeys) {
+    if (k.role != KeyRole::Path) continue;
+    const std::string& full = report.settings.*k.text;
+    int line = 0;
     for (const SettingRow& row : report.rows)
-      if (row.key == key) return row.line;
-    return 0;
-  };
-  if (report.loaded) {
-    const std::size_t root = report.launcherDirectory.size();
-    for (const char* key : {"bitmap", "installexe"}) {
-      const std::string& full = key[0] == 'b' ? report.settings.bitmap : report.settings.installexe;
-      if (full.size() > root) paths.push_back({key, ShowAnsi(full.substr(root)), rowLine(key)});
-    }
+      if (row.key == k.name) line = row.line;
+    if (full.size() > root) paths.push_back({k.name, ShowAnsi(full.substr(root)), line});
   }
+  return paths;
+}
+
+// autorun.inf's own paths, looked for as Windows looks (any letter case) among the names as
+// the mastering writes them.
+void CheckNamedPaths(const std::vector<AutoPlayPath>& paths, const std::set<std::string>& entries,
+                     std::vector<Finding>& found) {
+  std::map<std::string, std::string> byLower;  // folded path -> path on the folder
+  for (const std::string& entry : entries) byLower.emplace(Fold(entry), entry);
   for (const AutoPlayPath& p : paths) {
     const std::vector<std::string> parts = Split(p.path);
     if (parts.empty()) continue;
@@ -276,16 +288,31 @@ void CheckNames(const DiscFolder& disc, DiscReport& report) {
     std::string mastered;
     for (std::size_t i = 0; i < onDisc.size(); ++i)
       mastered += (i ? "\\" : "") + MasteredName(onDisc[i]);
-    if (Fold(mastered) != Fold(hit->second))
-      found.push_back(NameFinding(
-          p.path, "mastered-name",
-          "'" + p.key + "' names " + Quote(p.path) + ", which the mastering writes as " +
-              Quote(mastered) + ": on the burnt disc " +
-              (p.key == "open" || p.key == "shellexecute" || p.key == "icon" ? "Windows"
-                                                                             : "the launcher") +
-              " looks for a file that is not there; rename the file and the line",
-          p.line));
+    if (Fold(mastered) == Fold(hit->second)) continue;
+    const bool windows = p.key == "open" || p.key == "shellexecute" || p.key == "icon";
+    found.push_back(MakeFinding(
+        "mastered-name", p.line, p.key,
+        "'" + p.key + "' names " + Quote(p.path) + ", which the mastering writes as " +
+            Quote(mastered) + ": on the burnt disc " + (windows ? "Windows" : "the launcher") +
+            " looks for a file that is not there; rename the file and the line",
+        p.line ? std::string() : p.path));
   }
+}
+
+}  // namespace
+
+void CheckNames(const DiscFolder& disc, DiscReport& report) {
+  // Every file and folder of the disc, by its path; folders also from the files' paths.
+  std::set<std::string> entries, folders;
+  for (const std::string& file : disc.Files()) {
+    const std::vector<std::string> parts = Split(file);
+    for (std::size_t i = 1; i <= parts.size(); ++i) entries.insert(Join(parts, i));
+    for (std::size_t i = 1; i < parts.size(); ++i) folders.insert(Join(parts, i));
+  }
+  std::vector<Finding> found;
+  for (const std::string& entry : entries) CheckName(entry, folders.count(entry) > 0, found);
+  CheckTwins(entries, found);
+  CheckNamedPaths(NamedPaths(disc, entries, report), entries, found);
   for (Finding& f : found) report.findings.push_back(std::move(f));
 }
 

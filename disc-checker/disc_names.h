@@ -18,6 +18,10 @@ constexpr int kIsoFolderLevels = 8;
 // The name (UTF-8) as the mastering writes it in the Joliet tree.
 std::string MasteredName(std::string_view name);
 
+// Whether a part of the path holds a character that Joliet or Windows refuses in a name
+// (Windows then opens nothing by that name, whatever the file holds).
+bool NameRefused(std::string_view path);
+
 // Names too long, too deep, with refused characters or equal but for case, and the paths of
 // autorun.inf that do not survive the mastering: errors in the report.
 void CheckNames(const DiscFolder& disc, DiscReport& report);

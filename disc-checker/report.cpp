@@ -1,9 +1,11 @@
 #include "report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "ansi_text.h"
+#include "drive_time.h"
 
 namespace kx::check {
 
@@ -77,6 +79,66 @@ std::string Where(const Finding& f, const std::string& infName) {
   return (slash == std::string::npos ? std::string() : infName.substr(0, slash + 1)) + path;
 }
 
+std::string Fixed(double v, int digits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", digits, v);
+  return text;
+}
+
+std::string FormatText(const PictureFormat& f) {
+  return std::to_string(f.width) + " x " + std::to_string(f.height) + ", " +
+         std::to_string(f.bitsPerPixel) + "-bit" +
+         (f.compression == "none" ? std::string() : " " + f.compression) + ", " +
+         std::to_string(f.bytes) + " bytes: the dialog after " + Fixed(f.dialogSeconds, 2) + " s";
+}
+
+// What the drive reads before the dialog shows, and the same in a smaller format.
+std::string PictureText(const DiscReport& r, int driveSpeed) {
+  if (!r.picture) return {};
+  const PictureCost& p = *r.picture;
+  std::string out = "Picture:       " + p.path + ", " + FormatText(p.format) + " at " +
+                    std::to_string(driveSpeed) + "x (with " +
+                    (p.launcherOnDisc ? "Autorun.exe's " + std::to_string(p.launcherBytes) + " bytes"
+                                      : std::string("no Autorun.exe in the folder")) +
+                    " and autorun.inf; " + Fixed(kAccessSeconds, 2) + " s to reach each file)\n";
+  if (p.smaller) {
+    const PictureSuggestion& s = *p.smaller;
+    out += "  256 colours  " + FormatText(s.format) + "; " +
+           (std::isfinite(s.psnr) ? "PSNR " + Fixed(s.psnr, 1) + " dB" : std::string("the same pixels")) +
+           ", channel error mean " + Fixed(s.meanError, 1) + ", max " +
+           std::to_string(s.maxError) +
+           (s.nearlySame ? " (nearly the same picture)" : " (a visible change)") + "\n";
+    out += "  make it with " + s.command + "\n";
+  }
+  return out;
+}
+
+std::string JsonFormat(const PictureFormat& f) {
+  return "\"format\": " + Json("BMP " + std::to_string(f.bitsPerPixel) + "-bit " + f.compression) +
+         ", \"width\": " + std::to_string(f.width) + ", \"height\": " + std::to_string(f.height) +
+         ", \"bitsPerPixel\": " + std::to_string(f.bitsPerPixel) +
+         ", \"compression\": " + Json(f.compression) + ", \"bytes\": " + std::to_string(f.bytes) +
+         ", \"dialogSeconds\": " + Fixed(f.dialogSeconds, 3);
+}
+
+std::string PictureJson(const DiscReport& r) {
+  if (!r.picture) return "  \"picture\": null,\n";
+  const PictureCost& p = *r.picture;
+  std::string out = "  \"picture\": {\"path\": " + Json(p.path) + ", " + JsonFormat(p.format) +
+                    ", \"launcherBytes\": " + std::to_string(p.launcherBytes) +
+                    ", \"launcherOnDisc\": " + (p.launcherOnDisc ? "true" : "false") +
+                    ", \"settingsBytes\": " + std::to_string(p.settingsBytes) +
+                    ", \"accessSeconds\": " + Fixed(kAccessSeconds, 3) + ",\n    \"smaller\": ";
+  if (!p.smaller) return out + "null},\n";
+  const PictureSuggestion& s = *p.smaller;
+  // Equal pixels have no finite PSNR, which JSON cannot write: null.
+  return out + "{" + JsonFormat(s.format) + ", \"psnr\": " +
+         (std::isfinite(s.psnr) ? Fixed(s.psnr, 2) : std::string("null")) +
+         ", \"meanError\": " + Fixed(s.meanError, 2) + ", \"maxError\": " +
+         std::to_string(s.maxError) + ", \"nearlySame\": " + (s.nearlySame ? "true" : "false") +
+         ", \"command\": " + Json(s.command) + "}},\n";
+}
+
 }  // namespace
 
 std::string JsonText(std::string_view utf8) { return Json(utf8); }
@@ -87,9 +149,10 @@ std::string HumanReport(const DiscReport& r, const std::string& infName, int dri
   std::size_t width = 0;
   for (const SettingRow& row : r.rows) width = std::max(width, ShowAnsi(row.value).size());
   width = std::min<std::size_t>(std::max<std::size_t>(width, 5), 48);
-  out += "  " + Pad("key", 12) + Pad("value", width + 2) + "from\n";
+  // A value longer than the column keeps two blanks before the next one.
+  out += "  " + Pad("key", 12) + Pad("value", width) + "  from\n";
   for (const SettingRow& row : r.rows)
-    out += "  " + Pad(row.key, 12) + Pad(row.read ? ShowAnsi(row.value) : "-", width + 2) +
+    out += "  " + Pad(row.key, 12) + Pad(row.read ? ShowAnsi(row.value) : "-", width) + "  " +
            Source(row) + "\n";
   out += "\n";
   out += "Message:       " +
@@ -101,6 +164,11 @@ std::string HumanReport(const DiscReport& r, const std::string& infName, int dri
     out += "Dialog:        \"" + ShowAnsi(d.title) + "\", client area " +
            std::to_string(d.clientWidth) + " x " + std::to_string(d.clientHeight) +
            (d.pictureLoads ? " (the picture's size)" : " (the template's; no picture)") + "\n";
+    out += "  title        " + std::to_string(d.titleWidth) + " pixels, the title bar shows " +
+           std::to_string(d.titleRoom) + "\n";
+    if (d.pictureBlackRows > 0)
+      out += "  picture      the top " + std::to_string(d.pictureBlackRows) +
+             " rows black (its compressed pixels end before them)\n";
     if (!d.pictureLoads)
       out += "  first shows  \"" + ShowAnsi(d.pictureMessage) + "\" (warning icon)\n";
     out += "  buttons      " + std::to_string(d.buttonWidth) + " x " +
@@ -118,6 +186,7 @@ std::string HumanReport(const DiscReport& r, const std::string& infName, int dri
            ShowAnsi(r.settings.mutex) + " keeps the launcher silent\n";
   }
   out += "Install state: " + r.installState + "\n";
+  out += PictureText(r, driveSpeed);
   out += ClipsText(r, driveSpeed) + "\n";
   for (const Finding& f : r.findings)
     out += Where(f, infName) + ": " + SeverityName(f.severity) + ": " + f.text + "\n";
@@ -149,7 +218,10 @@ std::string JsonReport(const DiscReport& r, const std::string& infName, int driv
   if (r.dialog) {
     const DialogPrediction& d = *r.dialog;
     out += "  \"dialog\": {\n    \"title\": " + JsonAnsi(d.title) +
+           ",\n    \"titleWidth\": " + std::to_string(d.titleWidth) +
+           ", \"titleRoom\": " + std::to_string(d.titleRoom) +
            ",\n    \"pictureLoads\": " + (d.pictureLoads ? "true" : "false") +
+           ", \"pictureBlackRows\": " + std::to_string(d.pictureBlackRows) +
            ",\n    \"pictureMessage\": " +
            (d.pictureLoads || d.pictureMessage.empty() ? std::string("null")
                                                        : JsonAnsi(d.pictureMessage)) +
@@ -177,13 +249,15 @@ std::string JsonReport(const DiscReport& r, const std::string& infName, int driv
            Json(r.installState) + "},\n";
   else
     out += "  \"installState\": {\"known\": false, \"text\": " + Json(r.installState) + "},\n";
+  out += PictureJson(r);
   out += ClipsJson(r, driveSpeed);
   out += "  \"findings\": [";
   for (std::size_t i = 0; i < r.findings.size(); ++i) {
     const Finding& f = r.findings[i];
     out += std::string(i ? "," : "") + "\n    {\"severity\": " + Json(SeverityName(f.severity)) +
            ", \"line\": " + (f.line ? std::to_string(f.line) : "null") + ", \"code\": " +
-           Json(f.code) + ", \"text\": " + Json(f.text) + ", \"file\": " +
+           Json(f.code) + ", \"key\": " + (f.key.empty() ? std::string("null") : Json(f.key)) +
+           ", \"text\": " + Json(f.text) + ", \"file\": " +
            (f.file.empty() ? std::string("null") : Json(f.file)) + "}";
   }
   out += std::string(r.findings.empty() ? "" : "\n  ") + "],\n";

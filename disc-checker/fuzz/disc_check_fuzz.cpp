@@ -21,6 +21,7 @@
 #include "clip_probe.h"
 #endif
 #include "disc_check.h"
+#include "finding_table.h"
 #include "fuzz_check.h"
 #include "inf_model.h"
 #include "json_check.h"
@@ -53,19 +54,6 @@ bool IsKey(std::string_view word) {
   for (const char* k : kKeys)
     if (word == k) return true;
   return false;
-}
-
-bool EndsWith(std::string_view s, std::string_view end) {
-  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
-}
-
-// The first 'quoted' word of a finding's text: the key or word it is about.
-std::string FirstQuoted(std::string_view text) {
-  const std::size_t open = text.find('\'');
-  if (open == std::string_view::npos) return {};
-  const std::size_t close = text.find('\'', open + 1);
-  if (close == std::string_view::npos) return {};
-  return std::string(text.substr(open + 1, close - open - 1));
 }
 
 // The number after `lead` in a finding's text ("line 7"), or -1.
@@ -136,9 +124,13 @@ class Oracle {
   void Check(const Finding& f, std::string_view file) const {
     const int line = f.line;
     const std::string& code = f.code;
-    const std::string quoted = FirstQuoted(f.text);
+    const std::string& key = f.key;
+    // Each code stands in the table, with its severity.
+    const kx::check::FindingKind* kind = kx::check::FindingKindOf(code);
+    FUZZ_CHECK(kind != nullptr);
+    FUZZ_CHECK(kind->severity == f.severity);
     // AutoPlay's lines count in the whole file; the launcher's end at its first NUL.
-    const bool autoPlayLine = code == "mastered-name" && quoted != "bitmap" && quoted != "installexe";
+    const bool autoPlayLine = code == "mastered-name" && key != "bitmap" && key != "installexe";
     FUZZ_CHECK(line >= 0 && line <= (autoPlayLine ? inf_model::LineCount(file) : lines_));
     // Findings about where the launcher reads a key: exactly that line, or none when it
     // reads none.
@@ -164,63 +156,65 @@ class Oracle {
                code == "not-after-crlf" || code == "misspelt" || code == "unknown-key") {
       // A line written as that key or word; for one of the launcher's keys, a line that
       // the launcher does not read it from.
-      FUZZ_CHECK(line > 0 && !quoted.empty() && WrittenAs(line, quoted));
+      FUZZ_CHECK(line > 0 && !key.empty() && WrittenAs(line, key));
       const bool misspelt = code == "misspelt" || code == "unknown-key";
-      FUZZ_CHECK(misspelt != IsKey(quoted));
-      if (!misspelt) FUZZ_CHECK(line != ReadLine(quoted));
+      FUZZ_CHECK(misspelt != IsKey(key));
+      if (!misspelt) FUZZ_CHECK(line != ReadLine(key));
       if (code == "first-line") FUZZ_CHECK(line == 1);
       if (code == "not-after-crlf") FUZZ_CHECK(inf_model::Line(text_, line - 1).end >= 2);
     } else if (code == "duplicate") {
-      FUZZ_CHECK(line > 0 && IsKey(quoted) && WrittenAs(line, quoted));
+      FUZZ_CHECK(line > 0 && IsKey(key) && WrittenAs(line, key));
       const long winner = NumberAfter(f.text, "line ");
-      FUZZ_CHECK(winner > 0 && winner == ReadLine(quoted) && winner != line);
+      FUZZ_CHECK(winner > 0 && winner == ReadLine(key) && winner != line);
     } else if (code == "outside-section") {
       FUZZ_CHECK(line > 0);
-      readLineOf(quoted);
+      readLineOf(key);
     } else if (code == "value-runs-on") {
-      readLineOf(quoted);
+      readLineOf(key);
       // The line the value ends on: that of its last byte that is not white space.
-      const inf_model::Reading r = inf_model::Find(text_, quoted);
+      const inf_model::Reading r = inf_model::Find(text_, key);
       std::size_t last = r.valueEnd;
       while (last > r.valueBegin && inf_model::Blank(text_[last - 1])) --last;
       FUZZ_CHECK(last > r.valueBegin);
       FUZZ_CHECK(NumberAfter(f.text, "runs on to line ") == inf_model::LineOf(text_, last - 1));
     } else if (code == "launcher-message") {
       // Only a required key that is there but empty has a line.
-      if (quoted.empty()) FUZZ_CHECK(line == 0);
-      else readLineOf(quoted);
+      if (key.empty()) FUZZ_CHECK(line == 0);
+      else readLineOf(key);
     } else if (code == "required-bang" || code == "absolute-path" || code == "path-too-long" ||
                code == "not-a-number" || code == "position-clamped" ||
                code == "label-ampersand" || code == "label-too-wide") {
-      readLineOf(quoted);
+      readLineOf(key);
     } else if (code == "program-not-exe" || code == "title-too-long" ||
-               code == "program-wildcard") {
+               code == "program-wildcard" || code == "program-not-on-disc") {
+      FUZZ_CHECK(key == "program");
       readLineOf("program");
+    } else if (code == "caption-cut") {
+      FUZZ_CHECK(key == "caption");
+      readLineOf("caption");
     } else if (code == "device-name") {
-      readLineOf(quoted);
+      readLineOf(key);
     } else if (code == "mastered-name") {
       // The launcher's paths from the lines it reads them from; AutoPlay's from the lines
       // of section [autorun] that set them, anywhere in the file.
-      if (quoted == "bitmap" || quoted == "installexe") {
-        readLineOf(quoted);
+      if (key == "bitmap" || key == "installexe") {
+        readLineOf(key);
       } else {
-        FUZZ_CHECK(quoted == "open" || quoted == "icon" || quoted == "shellexecute");
-        FUZZ_CHECK(line > 0 && Oracle(file).WrittenAs(line, quoted));
+        FUZZ_CHECK(key == "open" || key == "icon" || key == "shellexecute");
+        FUZZ_CHECK(line > 0 && Oracle(file).WrittenAs(line, key));
       }
-    } else if (code == "mutex-too-long" || code == "mutex-backslash") {
-      readLineOf("mutex");
-    } else if (code == "regkey-too-long") {
-      readLineOf("regkey");
+    } else if (code == "mutex-too-long" || code == "mutex-backslash" ||
+               code == "regkey-too-long") {
+      FUZZ_CHECK(key == (code == "regkey-too-long" ? "regkey" : "mutex"));
+      readLineOf(key);
     } else if (code == "bitmap-unloadable" || code == "bitmap-too-large" ||
-               code == "bitmap-too-small" || code == "bitmap-crashes" ||
-               code == "bitmap-empty" || code == "bitmap-broken") {
+               code == "bitmap-too-small" || code == "bitmap-empty" ||
+               code == "bitmap-broken" || code == "bitmap-rle-cut" || code == "dialog-slow") {
+      FUZZ_CHECK(key == "bitmap");
       readLineOf("bitmap");
     } else if (code == "missing-file") {
-      // Which file it misses, by what it says follows.
-      if (EndsWith(f.text, "so the installer must put it there")) readLineOf("program");
-      else if (EndsWith(f.text, "and its dialog has no picture")) readLineOf("bitmap");
-      else if (EndsWith(f.text, "and starts nothing")) readLineOf("installexe");
-      else FUZZ_CHECK(!"a missing file the oracle cannot place");
+      FUZZ_CHECK(key == "bitmap" || key == "installexe");
+      readLineOf(key);
     } else {
       FUZZ_CHECK(line == 0);
     }
@@ -279,6 +273,18 @@ void CheckJson(const std::string& json, const kx::check::DiscReport& report) {
     FUZZ_CHECK(IsString(item.Member("code"), f.code));
     FUZZ_CHECK(IsString(item.Member("severity"), SeverityName(f.severity)));
     FUZZ_CHECK(IsString(item.Member("text"), f.text));
+    const json_check::Value* key = item.Member("key");
+    FUZZ_CHECK(f.key.empty() ? key && key->kind == Kind::Null : IsString(key, f.key));
+  }
+  // The picture's cost, under the keys a drive's measurement is held against.
+  const json_check::Value* picture = root.Member("picture");
+  FUZZ_CHECK(picture && (picture->kind == Kind::Null) == !report.picture);
+  if (report.picture) {
+    const json_check::Value* bytes = picture->Member("bytes");
+    FUZZ_CHECK(bytes && bytes->kind == Kind::Number &&
+               bytes->text == std::to_string(report.picture->format.bytes));
+    FUZZ_CHECK(picture->Member("dialogSeconds") &&
+               picture->Member("dialogSeconds")->kind == Kind::Number);
   }
 }
 

@@ -196,11 +196,11 @@ TEST(CheckDisc, EachTrapOnItsLine) {
       {"bitmap not on the disc", CrLf(With({"bitmap=Fond.bmp"})), {{"missing-file", 8}}, 2},
       {"program nowhere on the disc",
        CrLf(Replacing(5, "program=Other.exe")),
-       {{"missing-file", 5}},
+       {{"program-not-on-disc", 5}},
        1},
       {"program with a wildcard",
        CrLf(Replacing(5, "program=Titl?.exe")),
-       {{"program-wildcard", 5}, {"missing-file", 5}},
+       {{"program-wildcard", 5}, {"program-not-on-disc", 5}},
        2},
       {"program without .exe",
        CrLf(Replacing(5, "program=Title.com")),
@@ -219,7 +219,8 @@ TEST(CheckDisc, EachTrapOnItsLine) {
        {{"Fond.bmp", Bmp(1280, 1024)}}},
       {"bitmap smaller than the buttons",
        CrLf(With({"bitmap=Fond.bmp"})),
-       {{"bitmap-too-small", 8}},
+       // Nor does its title bar show the launcher's own title.
+       {{"bitmap-too-small", 8}, {"caption-cut", 0}},
        1,
        {{"Fond.bmp", Bmp(100, 20)}}},
       {"label wider than its button",
@@ -338,8 +339,9 @@ TEST(CheckDisc, EveryFolderGetsTheLaunchersAnswer) {
        {{"bitmap-unloadable", 0}}, "", -1, notFound, 2},
       {"Autorun.bmp: 1-bit pixels cut short", [&](MemoryDisc& d) { d.files["Autorun.bmp"] = cut1bit; },
        {{"bitmap-unloadable", 0}}, "", -1, notFound, 2},
+      // Wine shows the dialog with the whole picture black.
       {"Autorun.bmp: RLE8 without its pixels", [&](MemoryDisc& d) { d.files["Autorun.bmp"] = rle8; },
-       {}, "", 320, "", 0},
+       {{"bitmap-rle-cut", 0}}, "", 320, "", 1},
       {"bitmap=NUL, a file NUL on the disc",
        [](MemoryDisc& d) {
          d.files["autorun.inf"] = CrLf(With({"bitmap=NUL"}));

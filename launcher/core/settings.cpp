@@ -135,7 +135,7 @@ SettingsOutcome AssembleSettings(std::string_view fileContent, LauncherSettings&
       s.*k.text = std::move(value);  // left as read: it tells how far the reading got
       return outcome;
     } else {
-      s.*k.text = k.path ? s.launcherDirectory + value : std::move(value);
+      s.*k.text = k.role == KeyRole::Path ? s.launcherDirectory + value : std::move(value);
     }
   }
   if (s.mutex.empty()) s.mutex = kDefaultMutex;

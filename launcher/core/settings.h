@@ -30,6 +30,14 @@ struct LauncherSettings {
   std::int32_t leftlaunch = 0;
 };
 
+// What a key's value is for: the disc checker asks different things of each.
+enum class KeyRole {
+  Text,      // taken as it stands (program, regkey, caption, mutex)
+  Path,      // names a file beside the launcher: its directory goes first
+  Label,     // a button's text
+  Position,  // a button's place in pixels, "left..." across, "top..." down
+};
+
 // The keys of the section in the order the launcher reads them, with the default each
 // takes and the setting its value goes to. Required keys come first, in this order: the
 // first one missing decides the message a user sees. The disc checker predicts the
@@ -39,23 +47,23 @@ struct SettingsKey {
   const char* fallback;                          // nullptr: required
   std::string LauncherSettings::*text = nullptr;  // a text setting, or
   std::int32_t LauncherSettings::*number = nullptr;  // a number (the value's leading integer)
-  bool path = false;  // the text names a file beside the launcher: its directory goes first
+  KeyRole role = KeyRole::Text;
 };
 inline constexpr SettingsKey kSettingsKeys[] = {
     {"program", nullptr, &LauncherSettings::program},
     {"regkey", nullptr, &LauncherSettings::regkey},
     {"caption", "", &LauncherSettings::caption},
-    {"quit", "Quitter", &LauncherSettings::quit},
-    {"launch", "Lancer", &LauncherSettings::launch},
-    {"install", "Installer", &LauncherSettings::install},
-    {"reinstall", "R\xE9installer", &LauncherSettings::reinstall},
-    {"installexe", "Setup.exe", &LauncherSettings::installexe, nullptr, true},
-    {"bitmap", "Autorun.bmp", &LauncherSettings::bitmap, nullptr, true},
+    {"quit", "Quitter", &LauncherSettings::quit, nullptr, KeyRole::Label},
+    {"launch", "Lancer", &LauncherSettings::launch, nullptr, KeyRole::Label},
+    {"install", "Installer", &LauncherSettings::install, nullptr, KeyRole::Label},
+    {"reinstall", "R\xE9installer", &LauncherSettings::reinstall, nullptr, KeyRole::Label},
+    {"installexe", "Setup.exe", &LauncherSettings::installexe, nullptr, KeyRole::Path},
+    {"bitmap", "Autorun.bmp", &LauncherSettings::bitmap, nullptr, KeyRole::Path},
     {"mutex", "", &LauncherSettings::mutex},
-    {"topquit", "0", nullptr, &LauncherSettings::topquit},
-    {"leftquit", "0", nullptr, &LauncherSettings::leftquit},
-    {"toplaunch", "0", nullptr, &LauncherSettings::toplaunch},
-    {"leftlaunch", "0", nullptr, &LauncherSettings::leftlaunch},
+    {"topquit", "0", nullptr, &LauncherSettings::topquit, KeyRole::Position},
+    {"leftquit", "0", nullptr, &LauncherSettings::leftquit, KeyRole::Position},
+    {"toplaunch", "0", nullptr, &LauncherSettings::toplaunch, KeyRole::Position},
+    {"leftlaunch", "0", nullptr, &LauncherSettings::leftlaunch, KeyRole::Position},
 };
 
 // The mutex the launcher claims when autorun.inf names none (or an empty one).
