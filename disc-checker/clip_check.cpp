@@ -103,9 +103,10 @@ std::string Remade(const std::string& path) {
 // Audio of the clip at the most 128 kbit/s that MPEG-1 layer 2 carries at its rate, or
 // none: the bit rate left for the picture follows from the drive.
 constexpr int kAudioKbit = 128;
-// Of what the drive reads, the share the streams may take: the rest is the container's packs
-// and the encoder's swings around its mean.
-constexpr double kDriveShare = 0.85;
+// Of what the drive reads, the share the streams may be asked for: the rest is the
+// container's packs and the encoder's swings (noise asked for 261 KB/s came out at a mean of
+// 285 and a worst second of 326).
+constexpr double kDriveShare = 0.7;
 
 // The picture's bit rate that, with the sound, keeps within the drive.
 int FittingVideoKbit(const ClipFacts& f, int driveSpeed) {

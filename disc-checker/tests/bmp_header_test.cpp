@@ -122,5 +122,49 @@ TEST(ReadBmpHeader, FollowsWhatTheLauncherDoesUnderWine) {
   }
 }
 
+// RLE pixels cut short: the rows from the top that the stream never reaches stay black under
+// Wine (the launcher shows the rest). Each row here is 320 pixels wide in a 240-row picture.
+TEST(ReadBmpHeader, RlePixelsCutShortLeaveTheTopRowsBlack) {
+  // A row of RLE8 as runs (255 + 65 pixels), of RLE8 in absolute mode (a run of 255, then
+  // 65 literal bytes and a pad byte), and of RLE4 as runs (two-colour nibbles).
+  const std::string runs8("\xFF\x05\x41\x09\x00\x00", 6);
+  const std::string literal8 = std::string("\xFF\x05\x00\x41", 4) + std::string(65, '\x07') +
+                               std::string(1, '\0') + std::string("\x00\x00", 2);
+  const std::string runs4("\xFF\x12\x41\x34\x00\x00", 6);
+  const std::string end("\x00\x01", 2);
+  auto rows = [](const std::string& row, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += row;
+    return out;
+  };
+  const std::string head8 = Bmp(320, 240, 8, 1).substr(0, 54 + 1024);
+  const std::string head4 = Bmp(320, 240, 4, 2).substr(0, 54 + 64);
+  const struct {
+    const char* name;
+    std::string file;
+    int notDrawn;
+  } cases[] = {
+      {"RLE8 whole", head8 + rows(runs8, 240) + end, 0},
+      {"RLE8 whole without its end mark", head8 + rows(runs8, 240), 0},
+      {"RLE8 ended early by its end mark", head8 + rows(runs8, 100) + end, 0},
+      {"RLE8 header alone", head8, 240},
+      {"RLE8 cut after 144 rows (60 %)", head8 + rows(runs8, 144), 96},
+      {"RLE8 cut inside a row", head8 + rows(runs8, 144) + runs8.substr(0, 2), 96},
+      {"RLE8 cut inside an absolute run", head8 + rows(literal8, 10) + literal8.substr(0, 30), 230},
+      {"RLE8 absolute runs whole", head8 + rows(literal8, 240) + end, 0},
+      {"RLE8 moved up by a delta, then cut", head8 + std::string("\x00\x02\x00\x64", 4), 240 - 100},
+      {"RLE4 whole", head4 + rows(runs4, 240) + end, 0},
+      {"RLE4 header alone", head4, 240},
+      {"RLE4 cut after 60 rows", head4 + rows(runs4, 60), 180},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BmpInfo info = ReadBmpHeader(c.file);
+    ASSERT_TRUE(info.loadable) << info.problem;
+    EXPECT_EQ(info.rowsNotDrawn, c.notDrawn);
+    EXPECT_EQ(info.windowsMayRefuse, "");
+  }
+}
+
 }  // namespace
 }  // namespace kx::check

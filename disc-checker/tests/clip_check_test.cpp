@@ -67,6 +67,12 @@ TEST_F(Clips, EachFixtureGivesExactlyItsFindings) {
       {"text.mpg", {"clip-unreadable"}},
       {"sound.mpg", {}},
       {"mjpeg.avi", {"clip-not-mpeg"}},
+      // Whole AVIs with PCM sound, whose headers count samples, not packets; cut, one is
+      // damaged again.
+      {"pcm16.avi", {"clip-not-mpeg"}},
+      {"pcmu8.avi", {"clip-not-mpeg"}},
+      {"pcm16-cut.avi", {"clip-not-mpeg", "clip-damaged"}},
+      {"mpeg2-15fps.mpg", {"clip-not-mpeg1"}},
   };
   for (const auto& c : cases) {
     const ClipReport clip = Probe(c.file);
@@ -154,6 +160,68 @@ TEST_F(Clips, CutAndSpoiltFilesGiveFindingsNeverAnAbort) {
   clip.path = "spoilt.mpg";
   clip.native = ProbeClip(spoilt, clip.path);
   EXPECT_FALSE(ClipFindings(clip, 4).empty());
+}
+
+// The commands that the advice gives, run as written in the clip's folder: the clip they make
+// no longer gets the finding that gave them (nor any other).
+TEST_F(Clips, TheAdviceCommandsWorkAsWritten) {
+  const struct {
+    const char* file;
+    const char* code;
+    int driveSpeed;
+  } cases[] = {
+      {"mpeg2-15fps.mpg", "clip-not-mpeg1", 4},  // 15 frame/s: MPEG-1 needs another rate
+      {"mpeg2.mpg", "clip-not-mpeg1", 4},
+      {"high.mpg", "clip-data-rate", 4},         // about 1 MB/s for a 600 KB/s drive
+      {"high.mpg", "clip-data-rate", 2},
+      {"pcm16.avi", "clip-not-mpeg", 4},         // with its sound
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.driveSpeed) + "x");
+    const ClipReport clip = Probe(c.file);
+    std::string command;
+    for (const Finding& f : ClipFindings(clip, c.driveSpeed))
+      if (f.code == c.code) command = f.text.substr(f.text.find("ffmpeg -i"));
+    ASSERT_FALSE(command.empty());
+    // The text goes on after the command's last quote.
+    command.resize(command.rfind('\'') + 1);
+    const std::string made = command.substr(command.rfind(" '") + 2);
+    const std::string name = made.substr(0, made.size() - 1);
+    std::remove((Fixtures() + "/" + name).c_str());
+    const std::string run = "cd '" + Fixtures() + "' && ffmpeg -nostdin -loglevel error -y" +
+                            command.substr(std::string("ffmpeg").size());
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    ClipReport remade;
+    remade.path = "Titre\\" + name;
+    remade.native = ProbeClip(ReadAll(Fixtures() + "/" + name), remade.path);
+    EXPECT_EQ(Codes(ClipFindings(remade, c.driveSpeed)), std::set<std::string>{}) << command;
+    const StreamFacts* v = remade.native->First(StreamFacts::Video);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->codec, "mpeg1video");
+    EXPECT_EQ(remade.native->First(StreamFacts::Audio) != nullptr,
+              clip.native->First(StreamFacts::Audio) != nullptr);
+  }
+}
+
+// A clip whose name Windows refuses: the engine opens nothing by that name, and the name's
+// own error says why; the clip is not blamed for it.
+TEST_F(Clips, ANameWindowsRefusesIsNotTheClipsFault) {
+  const ClipView refused{false, 0x8007007B, 0, 0, 0, 0};
+  const struct {
+    const char* path;
+    bool blamed;
+  } cases[] = {
+      {"Titre\\Sortie?.mpg", false},
+      {"Titre\\Sortie*.mpg", false},
+      {"Ti|tre\\Sortie.mpg", false},
+      {"Titre\\Sortie.mpg", true},  // a name Windows takes: the clip itself did not open
+  };
+  for (const auto& c : cases) {
+    ClipReport clip = Probe("low.mpg");
+    clip.path = c.path;
+    clip.windows = refused;
+    EXPECT_EQ(Codes(ClipFindings(clip, 4)).count("clip-not-rendered"), c.blamed ? 1u : 0u) << c.path;
+  }
 }
 
 TEST(DriveSpeed, Parses) {
@@ -341,6 +409,24 @@ TEST_F(Clips, TheDiscCheckFindsItsClips) {
   const std::string json = JsonReport(report, "d/autorun.inf");
   EXPECT_NE(json.find("\"largestKeyInterval\": 50"), std::string::npos) << json;
   EXPECT_NE(json.find("\"windows\": {\"opened\": true"), std::string::npos) << json;
+}
+
+// Without a Windows view the report says what is missing, not the command just run.
+TEST_F(Clips, AMissingWindowsViewSaysWhy) {
+  MemoryDisc disc;
+  disc.files["autorun.inf"] = "[vernambrique]\r\nprogram=T.exe\r\nregkey=Software\\T\r\n";
+  disc.files["Titre\\low.mpg"] = ReadAll(Fixtures() + "/low.mpg");
+  CheckOptions options;
+  options.looksLikeClip = &LooksLikeClip;
+  options.probeClip = &ProbeClip;
+  const std::string alone = ClipsText(CheckDisc(disc, options), 4);
+  EXPECT_EQ(alone.find("make check-disc)"), std::string::npos) << alone;
+  EXPECT_NE(alone.find("check-disc alone reads clips with FFmpeg's libraries"), std::string::npos)
+      << alone;
+  options.windowsViewMissing = "no Windows build (build/win32/disc-checker/check-disc.exe): run make win32";
+  const std::string said = ClipsText(CheckDisc(disc, options), 4);
+  EXPECT_NE(said.find("Windows   not measured: no Windows build (build/win32/disc-checker/"
+                      "check-disc.exe): run make win32"), std::string::npos) << said;
 }
 
 }  // namespace

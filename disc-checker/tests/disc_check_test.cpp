@@ -12,7 +12,12 @@
 #include <set>
 #include <utility>
 
+#include "dialog_metrics.h"
+#include "drive_time.h"
+#include "finding_table.h"
+#include "launcher_texts.h"
 #include "report.h"
+#include "resource.h"
 
 namespace kx::check {
 namespace {
@@ -226,6 +231,11 @@ TEST(CheckDisc, EachTrapOnItsLine) {
       {"label wider than its button",
        CrLf(With({"install=Installer le jeu maintenant"})),
        {{"label-too-wide", 8}},
+       1},
+      {"caption the title bar cuts",
+       CrLf(With({"caption=Le Ch\xE2teau de Br\xE9" "cy et ses jardins \xE0 la fran\xE7" "aise, "
+                  "visite comment\xE9" "e en trois parties"})),
+       {{"caption-cut", 8}},
        1},
       {"ampersand in a label", CrLf(With({"quit=Quitter & sortir"})), {{"label-ampersand", 8}}, 1},
       {"position that is no number", CrLf(With({"topquit=haut"})), {{"not-a-number", 8}}, 1},
@@ -504,6 +514,144 @@ TEST(CheckDisc, JsonCarriesTheRecordAndFindings) {
   EXPECT_NE(json.find("{\"severity\": \"warning\", \"line\": 8, \"code\": \"indented\""),
             std::string::npos) << json;
   EXPECT_NE(json.find("\"status\": 1"), std::string::npos);
+}
+
+// A caption against the title bar of the dialog's width: the title whole up to the last pixel
+// the bar shows, cut one pixel beyond.
+TEST(CheckDisc, TheTitleBarShowsWhatFits) {
+  const std::string app = LauncherString(IDS_APP_TITLE) + " - ";
+  const int room = CaptionRoom(640);
+  // 'i' is 4 pixels wide in the title's font and 'r' 5: fill the room to the pixel.
+  std::string exact;
+  while (CaptionWidth(app + exact + "i") <= room) exact += "i";
+  for (std::size_t i = 0; CaptionWidth(app + exact) < room; ++i) exact[i] = 'r';
+  ASSERT_EQ(CaptionWidth(app + exact), room);
+  std::string wider = exact;
+  wider[wider.find('i')] = 'r';
+  const struct {
+    std::string caption;
+    bool cut;
+  } cases[] = {
+      {"Les Jardins", false},
+      {exact, false},
+      {wider, true},  // one pixel more
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const DiscReport r = CheckDisc(BaseDisc(CrLf(With({"caption=" + c.caption}))));
+    ASSERT_TRUE(r.dialog);
+    EXPECT_EQ(r.dialog->titleWidth, CaptionWidth(app + c.caption));
+    EXPECT_EQ(r.dialog->titleRoom, room);
+    EXPECT_EQ(Codes(r).count({"caption-cut", 8}), c.cut ? 1u : 0u) << HumanReport(r, "autorun.inf");
+  }
+}
+
+// Each finding names the key it is about, as written on its line; UTF-8 bytes are said to be
+// misread by whoever reads that line.
+TEST(CheckDisc, EachFindingNamesItsKeyAndItsReader) {
+  const struct {
+    const char* name;
+    std::vector<std::string> extra;  // lines 8 on
+    const char* code;
+    const char* key;
+    const char* says;      // the finding holds this
+    const char* saysNot;   // and not this
+  } cases[] = {
+      {"UTF-8 in the launcher's caption", {"caption=Ch\xC3\xA2teau"}, "utf8-text", "caption",
+       "the launcher reads 'caption' in Windows-1252", "AutoPlay"},
+      {"UTF-8 in AutoPlay's label", {"[autorun]", "label=Ch\xC3\xA2teau"}, "utf8-text", "label",
+       "Windows reads AutoPlay's 'label'", "the launcher reads"},
+      {"UTF-8 in a line set again", {"caption=A", "caption=Ch\xC3\xA2teau"}, "utf8-text", "caption",
+       "whatever reads this line", "the launcher reads"},
+      {"misspelt key", {"progam=Other.exe"}, "misspelt", "progam", "did you mean 'program'", ""},
+      {"label too wide", {"install=Installer le jeu maintenant"}, "label-too-wide", "install", "", ""},
+      {"not a number", {"toplaunch=bas"}, "not-a-number", "toplaunch", "", ""},
+      {"installer missing", {"installexe=Install\\Setup.exe"}, "missing-file", "installexe", "", ""},
+      {"bitmap missing", {"bitmap=Fond.bmp"}, "missing-file", "bitmap", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DiscReport r = CheckDisc(BaseDisc(CrLf(With(c.extra))));
+    const auto f = std::find_if(r.findings.begin(), r.findings.end(),
+                                [&](const Finding& x) { return x.code == c.code; });
+    ASSERT_NE(f, r.findings.end()) << HumanReport(r, "autorun.inf");
+    EXPECT_EQ(f->key, c.key);
+    if (*c.says) EXPECT_NE(f->text.find(c.says), std::string::npos) << f->text;
+    if (*c.saysNot) EXPECT_EQ(f->text.find(c.saysNot), std::string::npos) << f->text;
+    const std::string json = JsonReport(r, "autorun.inf");
+    EXPECT_NE(json.find("\"code\": \"" + std::string(c.code) + "\", \"key\": \"" + c.key + "\""),
+              std::string::npos) << json;
+  }
+}
+
+// Every code raised stands in the table with the severity it is raised with.
+TEST(CheckDisc, FindingCodesAreTheTables) {
+  std::size_t count = 0;
+  const FindingKind* kinds = FindingKinds(count);
+  std::set<std::string_view> codes;
+  for (std::size_t i = 0; i < count; ++i) EXPECT_TRUE(codes.insert(kinds[i].code).second) << kinds[i].code;
+  EXPECT_EQ(FindingKindOf("bitmap-crashes"), nullptr);
+  EXPECT_EQ(MakeFinding("missing-file", 3, "bitmap", "x").severity, Severity::Error);
+  EXPECT_EQ(MakeFinding("program-not-on-disc", 3, "program", "x").severity, Severity::Warning);
+}
+
+// A value wider than the table's column keeps its distance from the next one.
+TEST(CheckDisc, TheSettingsTableKeepsItsColumns) {
+  const std::string caption(60, 'x');
+  const DiscReport r = CheckDisc(BaseDisc(CrLf(With({"caption=" + caption}))));
+  const std::string text = HumanReport(r, "autorun.inf");
+  EXPECT_NE(text.find("  caption     " + caption + "  line 8\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  program     Title.exe"), std::string::npos) << text;
+}
+
+// A 24-bit picture in few colours: what the drive reads before the dialog shows, the same
+// picture in 256 colours as RLE8, and the warning past a second.
+TEST(CheckDisc, ThePicturesCost) {
+  // 640 x 480 in bands of eight colours: RLE8 keeps it whole.
+  std::string bmp(54 + 640 * 480 * 3, '\0');
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + std::size_t(i)] = char(v >> (8 * i));
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put32(2, std::uint32_t(bmp.size())), put32(10, 54), put32(14, 40), put32(18, 640), put32(22, 480);
+  bmp[26] = 1, bmp[28] = 24;
+  for (std::size_t p = 0; p < 640 * 480; ++p)
+    for (int k = 0; k < 3; ++k) bmp[54 + 3 * p + std::size_t(k)] = char(((p % 640) / 80) * 30 + k * 10);
+  const struct {
+    int drive;
+    bool slow;
+  } cases[] = {{1, true}, {4, true}, {16, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.drive) + "x");
+    MemoryDisc disc = BaseDisc(CrLf(With({})));
+    disc.files["Autorun.bmp"] = bmp;
+    disc.files["Autorun.exe"] = std::string(40000, 'M');
+    CheckOptions options;
+    options.driveSpeed = c.drive;
+    const DiscReport r = CheckDisc(disc, options);
+    ASSERT_TRUE(r.picture);
+    const PictureCost& p = *r.picture;
+    EXPECT_EQ(p.format.bytes, 921654u);
+    EXPECT_EQ(p.format.bitsPerPixel, 24);
+    EXPECT_EQ(p.format.compression, "none");
+    EXPECT_EQ(p.launcherBytes, 40000u);
+    const std::uint64_t inf = disc.files["autorun.inf"].size();
+    EXPECT_DOUBLE_EQ(p.format.dialogSeconds, DriveSeconds(921654 + 40000 + inf, 3, c.drive));
+    ASSERT_TRUE(p.smaller);
+    EXPECT_EQ(p.smaller->format.compression, "RLE8");
+    EXPECT_EQ(p.smaller->format.bitsPerPixel, 8);
+    EXPECT_LT(p.smaller->format.bytes, 20000u);
+    EXPECT_EQ(p.smaller->maxError, 0);  // eight colours: the palette holds them all
+    EXPECT_TRUE(p.smaller->nearlySame);
+    EXPECT_NE(p.smaller->command.find("-compress RLE BMP3:"), std::string::npos);
+    const bool warned = Codes(r).count({"dialog-slow", 0}) > 0;
+    EXPECT_EQ(warned, c.slow) << HumanReport(r, "autorun.inf");
+    const std::string json = JsonReport(r, "autorun.inf", c.drive);
+    EXPECT_NE(json.find("\"picture\": {\"path\": \"Autorun.bmp\", \"format\": \"BMP 24-bit none\", "
+                        "\"width\": 640, \"height\": 480, \"bitsPerPixel\": 24, \"compression\": "
+                        "\"none\", \"bytes\": 921654, \"dialogSeconds\": "),
+              std::string::npos) << json;
+  }
 }
 
 }  // namespace

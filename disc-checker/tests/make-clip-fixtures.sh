@@ -27,3 +27,13 @@ ff -f lavfi -i "$tone" -c:a mp2 -b:a 128k -f mpeg "$out/sound-only.mpg"
 # Text named as a video.
 printf 'not a clip\r\n' >"$out/text.mpg"
 ff -f lavfi -i "$picture" -c:v mjpeg -q:v 5 -pix_fmt yuvj420p "$out/mjpeg.avi"
+# Motion JPEG with PCM sound, as authors make AVIs: the header counts the sound in samples.
+ff -f lavfi -i "$picture" -f lavfi -i "$tone" -c:v mjpeg -q:v 5 -pix_fmt yuvj420p \
+  -c:a pcm_s16le "$out/pcm16.avi"
+ff -f lavfi -i "$picture" -f lavfi -i "$tone" -c:v mjpeg -q:v 5 -pix_fmt yuvj420p \
+  -c:a pcm_u8 "$out/pcmu8.avi"
+size=$(stat -c %s "$out/pcm16.avi")
+head -c $((size * 6 / 10)) "$out/pcm16.avi" >"$out/pcm16-cut.avi"
+# MPEG-2 at 15 frames a second, a rate MPEG-1 does not carry.
+ff -f lavfi -i "testsrc=size=320x240:rate=15:duration=2" -c:v mpeg2video -b:v 1M -g 12 \
+  -f mpeg "$out/mpeg2-15fps.mpg"
