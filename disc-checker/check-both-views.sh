@@ -9,6 +9,10 @@ native=${1:?native check-disc}; win32=${2:?win32 build directory}; shift 2
 dir=${!#}
 here=$(cd "$(dirname "$0")/.." && pwd)
 exe="$win32/disc-checker/check-disc.exe"
+# What the report says in place of a view it could not measure.
+why=""
+[ -x "$exe" ] || why="no Windows build of the checker ($exe): make win32 builds it"
+command -v wine >/dev/null || why="Wine is not installed here (tools/bootstrap.sh installs it)"
 if [ -d "$dir" ] && [ -x "$exe" ] && command -v wine >/dev/null; then
   mapfile -t clips < <("$native" --list-clips "$dir" 2>/dev/null)
   if [ ${#clips[@]} -gt 0 ]; then
@@ -26,8 +30,8 @@ if [ -d "$dir" ] && [ -x "$exe" ] && command -v wine >/dev/null; then
       paste <(printf '%s\n' "${clips[@]}") <(cut -f2- "$view" | tr -d '\r') >"$view.names" &&
         mv "$view.names" "$view"
     fi
-    "$native" --wine-view "$view" "$@"
+    "$native" --wine-view "$view" --no-wine-view "check-disc.exe gave no view of it under Wine (it failed or took more than 5 minutes)" "$@"
     exit
   fi
 fi
-exec "$native" "$@"
+exec "$native" ${why:+--no-wine-view "$why"} "$@"

@@ -102,13 +102,14 @@ std::optional<PictureSuggestion> Smaller(const CheckState& s, std::string_view f
   out.meanError = d.meanError;
   out.maxError = d.maxError;
   out.nearlySame = d.psnr >= kNearlySameDb;
-  // No dithering: it would scatter the pixels that RLE8 packs into runs. BMP3 keeps the
-  // 40-byte header that every loader takes.
+  // No dithering: it would scatter the pixels that RLE8 packs into runs. Without -alpha off
+  // a picture with an alpha channel stays 32-bit (the launcher's loader draws no alpha). BMP3
+  // keeps the 40-byte header that every loader takes.
   std::string path = name;
   for (char& c : path) c = c == '\\' ? '/' : c;
   const std::size_t dot = path.rfind('.');
   const std::string stem = path.substr(0, dot == std::string::npos ? path.size() : dot);
-  out.command = "convert '" + path + "' +dither -colors 256 -compress " +
+  out.command = "convert '" + path + "' -alpha off +dither -colors 256 -compress " +
                 (useRle ? "RLE" : "None") + " BMP3:'" + stem + (useRle ? "-rle8" : "-8bit") +
                 ".bmp'";
   return out;

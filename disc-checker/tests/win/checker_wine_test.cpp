@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "install_probe_win.h"
 #include "launcher_harness.h"
 #include "report.h"
+#include "resource.h"
 #include "test_folder.h"
 #include "test_inf.h"
 #include "win32_testkit.h"
@@ -276,8 +278,8 @@ TEST_F(CheckerAgainstLauncher, SamePictureAndFolderOutcomeAsTheLauncher) {
        "bitmap-unloadable"},
       {"4000 x 3000, no pixels", WithField(Picture(4000, 1, 24).substr(0, 54), 22, 4, 3000),
        "bitmap-unloadable"},
-      // Not sized by rows: the platform's to judge.
-      {"RLE8 without its pixels", Picture(320, 240, 8, 1, std::string()), ""},
+      // Not sized by rows: the platform draws what the stream holds, here nothing.
+      {"RLE8 without its pixels", Picture(320, 240, 8, 1, std::string()), "bitmap-rle-cut"},
       {"7 bits a pixel", WithField(good, 28, 2, 7), "bitmap-broken"},
       {"7 bits a pixel, header alone", WithField(good, 28, 2, 7).substr(0, 54), "bitmap-broken"},
       {"RLE8 on 24 bits", WithField(good, 30, 4, 1), "bitmap-broken"},
@@ -504,6 +506,20 @@ TEST(DialogMetrics, MatchTheLauncherDialogUnderWine) {
   GetTextExtentPoint32A(dc, label.data(), int(label.size()), &size);
   EXPECT_EQ(LabelWidth(label), size.cx);
   SelectObject(dc, previous);
+  // The title bar's font, as the system gives it to every caption.
+  NONCLIENTMETRICSA metrics = {};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  const HFONT caption = CreateFontIndirectA(&metrics.lfCaptionFont);
+  SelectObject(dc, caption);
+  for (int c = 0x20; c < 0x100; ++c) {
+    const char ch = char(c);
+    SIZE one = {};
+    GetTextExtentPoint32A(dc, &ch, 1, &one);
+    EXPECT_EQ(CaptionWidth(std::string(1, ch)), one.cx) << "caption byte " << c;
+  }
+  SelectObject(dc, previous);
+  DeleteObject(caption);
   ReleaseDC(button, dc);
   DestroyWindow(dialog);
 }
@@ -563,6 +579,127 @@ TEST(DialogMetrics, LabelRoomIsWhatTheButtonShows) {
     }
   }
   DestroyWindow(dialog);
+}
+
+// What the title bar shows of a title: the launcher's dialog at a picture's width draws it,
+// and the same title in a dialog wide enough for any of them shows whether it was cut (its
+// rightmost inked column comes short of the wide one's). The checker's width and room
+// predict which titles are cut.
+TEST(DialogMetrics, TheTitleBarCutsWhatThePredictionSays) {
+  const std::string app = LauncherString(IDS_APP_TITLE) + " - ";
+  const int width = 640, room = CaptionRoom(width);
+  auto caption = [&](int pixels) {  // a caption that makes the title `pixels` wide, or near
+    std::string c;
+    while (CaptionWidth(app + c + "i") <= pixels) c += "i";
+    return c;
+  };
+  const struct {
+    std::string caption;
+    bool cut;
+  } cases[] = {
+      {"Les Jardins", false},
+      {caption(room - 3), false},
+      {caption(room + 6), true},
+      {"Le Ch\xE2teau de Br\xE9" "cy et ses jardins \xE0 la fran\xE7" "aise, visite comment\xE9"
+       "e en trois parties", true},
+  };
+  // The rightmost column of the title bar that the title inks, in a dialog of `clientWidth`.
+  auto inked = [](const std::string& title, int clientWidth) {
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(102), nullptr,
+                                     &NoDialogProc, 0);
+    RECT frame = {0, 0, clientWidth, 200};
+    AdjustWindowRectEx(&frame, DWORD(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongA(dialog, GWL_EXSTYLE)));
+    SetWindowPos(dialog, HWND_TOP, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_SHOWWINDOW);
+    RECT bar;
+    GetWindowRect(dialog, &bar);
+    bar.bottom = bar.top + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFIXEDFRAME);
+    const int w = bar.right - bar.left;
+    auto shot = [&](const std::string& text) {
+      SetWindowTextA(dialog, text.c_str());
+      RedrawWindow(dialog, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+      kx::testkit::Pump(150);
+      return kx::testkit::ReadScreen(bar);
+    };
+    const std::vector<uint32_t> empty = shot(""), image = shot(title);
+    int right = -1;
+    for (std::size_t i = 0; i < image.size() && i < empty.size(); ++i)
+      if (image[i] != empty[i]) right = std::max(right, int(i % std::size_t(w)));
+    DestroyWindow(dialog);
+    return right;
+  };
+  for (const auto& c : cases) {
+    const std::string title = app + c.caption;
+    SCOPED_TRACE(ShowAnsi(title));
+    ASSERT_EQ(CaptionWidth(title) > room, c.cut);
+    const int narrow = inked(title, width), wide = inked(title, 1000);
+    ASSERT_GT(wide, 0) << "the title shows";
+    EXPECT_EQ(narrow < wide, c.cut) << narrow << " against " << wide;
+    std::printf("checker-table: title of %d pixels, room %d | inked to column %d of %d%s\n",
+                CaptionWidth(title), room, narrow, wide, c.cut ? " (cut)" : "");
+  }
+}
+
+// RLE pictures whose compressed pixels end early: the launcher draws the rows the stream holds
+// and leaves the rows above black, as many as the checker predicts (read from the screen).
+TEST_F(CheckerAgainstLauncher, RlePicturesCutShortShowTheirTopBlackAsPredicted) {
+  std::string rle8, rle4;
+  for (int y = 0; y < 240; ++y) rle8 += std::string("\xFF\x05\x41\x09\x00\x00", 6);
+  for (int y = 0; y < 240; ++y) rle4 += std::string("\xFF\x55\x41\x99\x00\x00", 6);
+  // Bright colours for the indexes the rows use, so that a drawn row is never black.
+  auto bright = [](std::string picture) {
+    for (int index : {5, 9}) picture = WithField(picture, 54 + 4 * index, 4, index == 5 ? 0x40C0F0 : 0xF0A020);
+    return picture;
+  };
+  const struct {
+    const char* name;
+    std::string picture;
+  } cases[] = {
+      {"RLE8 cut after 144 of 240 rows", bright(Picture(320, 240, 8, 1, rle8.substr(0, 144 * 6)))},
+      {"RLE4 cut after 200 of 240 rows", bright(Picture(320, 240, 4, 2, rle4.substr(0, 200 * 6)))},
+      {"RLE8 whole", bright(Picture(320, 240, 8, 1, rle8 + std::string("\x00\x01", 2)))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    ASSERT_TRUE(WriteBytes(folder / "autorun.inf",
+                           Inf({"program=Title.exe", "regkey=" + Installed("rle"),
+                                "mutex=KX_CHECKER_rle"})));
+    ASSERT_TRUE(WriteBytes(folder / "Autorun.bmp", c.picture));
+    FileSystemDisc disc(folder.path());
+    CheckOptions options;
+    options.launcherDirectory = folder.path() + "\\";
+    const DiscReport report = CheckDisc(disc, options);
+    ASSERT_TRUE(report.dialog && report.dialog->pictureLoads);
+    const int predicted = report.dialog->pictureBlackRows;
+    ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (folder / "Autorun.exe").c_str(), FALSE));
+    LauncherProcess launcher(folder / "Autorun.exe", elsewhere.path());
+    ASSERT_TRUE(launcher.started());
+    HWND dialog = launcher.WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    // Above the buttons: the rows from the top that are black all across.
+    RECT above = testkit::ClientRectOnScreen(dialog);
+    above.bottom = above.top + ChildRect(dialog, GetDlgItem(dialog, IDCANCEL)).top;
+    const int w = above.right - above.left, h = above.bottom - above.top;
+    int black = 0;
+    const bool settled = WaitUntil([&] {
+      const std::vector<std::uint32_t> pixels = testkit::ReadScreen(above);
+      if (pixels.size() != std::size_t(w) * std::size_t(h)) return false;
+      black = 0;
+      while (black < h && std::all_of(pixels.begin() + std::ptrdiff_t(black) * w,
+                                      pixels.begin() + std::ptrdiff_t(black + 1) * w,
+                                      [](std::uint32_t p) { return (p & 0xFFFFFF) == 0; }))
+        ++black;
+      return black == std::min(predicted, h);
+    }, 3000);
+    EXPECT_TRUE(settled) << black << " black rows at the top, " << predicted << " predicted";
+    ASSERT_TRUE(PressKey(launcher.tid(), VK_ESCAPE));
+    EXPECT_EQ(launcher.WaitExit(), 0);
+    std::printf("checker-table: %s | %d rows black at the top of the dialog | predicts %d\n",
+                c.name, black, predicted);
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
