@@ -53,11 +53,11 @@ void CheckLoadedPicture(CheckState& s, const std::string& value, int line) {
   }
   if (b.rowsNotDrawn > 0)
     s.Add("bitmap-rle-cut", line, "bitmap",
-          Quote(value) + "'s " + CompressionName(b.compression) +
-              " pixels end before the picture does: the launcher shows the top " +
+          std::string("the ") + CompressionName(b.compression) + " pixels of " + Quote(value) +
+              " end before the picture does: the launcher shows the top " +
               std::to_string(b.rowsNotDrawn) + " of its " + std::to_string(b.height) +
               " rows (" + std::to_string((b.rowsNotDrawn * 100 + b.height / 2) / b.height) +
-              " %) black, with whatever the picture shows there; copy or save the picture again");
+              " %) black, and what the picture shows there (a title, text) is gone; copy or save the picture again");
   if (b.width > kScreenWidth || b.height > kScreenHeight)
     s.Add("bitmap-too-large", line, "bitmap",
           Quote(value) + " is " + Size(b) +

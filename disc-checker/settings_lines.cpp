@@ -90,8 +90,8 @@ std::string ReaderOf(const CheckState& s, int number, const InfLine& line) {
     if (FindLauncherKey(line.word) && s.RowLine(line.word) == number)
       return "the launcher reads '" + line.word + "' in Windows-1252";
     if (IsAutoPlayKey(line.word))
-      return "Windows reads AutoPlay's '" + line.word +
-             "' in the player's ANSI code page (Windows-1252 in western Europe), not the launcher";
+      return "Windows (not the launcher) reads AutoPlay's '" + line.word +
+             "' in the player's ANSI code page, Windows-1252 in western Europe,";
   }
   return "whatever reads this line takes it in Windows-1252";
 }

@@ -560,7 +560,7 @@ TEST(CheckDisc, EachFindingNamesItsKeyAndItsReader) {
       {"UTF-8 in the launcher's caption", {"caption=Ch\xC3\xA2teau"}, "utf8-text", "caption",
        "the launcher reads 'caption' in Windows-1252", "AutoPlay"},
       {"UTF-8 in AutoPlay's label", {"[autorun]", "label=Ch\xC3\xA2teau"}, "utf8-text", "label",
-       "Windows reads AutoPlay's 'label'", "the launcher reads"},
+       "Windows (not the launcher) reads AutoPlay's 'label'", "the launcher reads"},
       {"UTF-8 in a line set again", {"caption=A", "caption=Ch\xC3\xA2teau"}, "utf8-text", "caption",
        "whatever reads this line", "the launcher reads"},
       {"misspelt key", {"progam=Other.exe"}, "misspelt", "progam", "did you mean 'program'", ""},
