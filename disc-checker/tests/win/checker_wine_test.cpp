@@ -83,6 +83,19 @@ ShownMessage Acknowledge(HWND box) {
 
 std::string Installed(const std::string& name) { return std::string(kRegRoot) + "\\" + name; }
 
+// A disc folder of autorun.inf (its registry key and mutex named by `tag`) and `picture` as
+// Autorun.bmp, checked as the launcher in that folder will read it.
+DiscReport PictureDisc(const TempFolder& folder, const std::string& tag, const std::string& picture) {
+  if (!WriteBytes(folder / "autorun.inf", Inf({"program=Title.exe", "regkey=" + Installed(tag),
+                                               "mutex=KX_CHECKER_" + tag})) ||
+      !WriteBytes(folder / "Autorun.bmp", picture))
+    return {};
+  FileSystemDisc disc(folder.path());
+  CheckOptions options;
+  options.launcherDirectory = folder.path() + "\\";
+  return CheckDisc(disc, options);
+}
+
 class CheckerAgainstLauncher : public ::testing::Test {
  protected:
   void TearDown() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRegRoot); }
@@ -398,14 +411,7 @@ TEST_F(CheckerAgainstLauncher, PictureCutShortGivesTheWarningNotACrash) {
     SCOPED_TRACE(c.name);
     // A folder of its own: were the launcher to crash, Wine's debugger could hold it a moment.
     TempFolder cut;
-    ASSERT_TRUE(WriteBytes(cut / "autorun.inf",
-                           Inf({"program=Title.exe", "regkey=" + Installed("cut"),
-                                "mutex=KX_CHECKER_cut"})));
-    ASSERT_TRUE(WriteBytes(cut / "Autorun.bmp", c.picture));
-    FileSystemDisc folder(cut.path());
-    CheckOptions options;
-    options.launcherDirectory = cut.path() + "\\";
-    const DiscReport report = CheckDisc(folder, options);
+    const DiscReport report = PictureDisc(cut, "cut", c.picture);
     ASSERT_TRUE(report.dialog);
     EXPECT_EQ(report.dialog->pictureLoads, c.shown);
     ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (cut / "Autorun.exe").c_str(), FALSE));
@@ -658,19 +664,13 @@ TEST_F(CheckerAgainstLauncher, RlePicturesCutShortShowTheirTopBlackAsPredicted) 
   } cases[] = {
       {"RLE8 cut after 144 of 240 rows", bright(Picture(320, 240, 8, 1, rle8.substr(0, 144 * 6)))},
       {"RLE4 cut after 200 of 240 rows", bright(Picture(320, 240, 4, 2, rle4.substr(0, 200 * 6)))},
+      {"RLE8 header alone", bright(Picture(320, 240, 8, 1, std::string()))},
       {"RLE8 whole", bright(Picture(320, 240, 8, 1, rle8 + std::string("\x00\x01", 2)))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    ASSERT_TRUE(WriteBytes(folder / "autorun.inf",
-                           Inf({"program=Title.exe", "regkey=" + Installed("rle"),
-                                "mutex=KX_CHECKER_rle"})));
-    ASSERT_TRUE(WriteBytes(folder / "Autorun.bmp", c.picture));
-    FileSystemDisc disc(folder.path());
-    CheckOptions options;
-    options.launcherDirectory = folder.path() + "\\";
-    const DiscReport report = CheckDisc(disc, options);
+    const DiscReport report = PictureDisc(folder, "rle", c.picture);
     ASSERT_TRUE(report.dialog && report.dialog->pictureLoads);
     const int predicted = report.dialog->pictureBlackRows;
     ASSERT_TRUE(CopyFileA(AutorunExe().c_str(), (folder / "Autorun.exe").c_str(), FALSE));

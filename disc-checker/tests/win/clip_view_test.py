@@ -24,6 +24,12 @@ EXPECTED = {
     "sound-only.mpg": (True, 0, 0, 108, 120),
     "text.mpg": (False, 0, 0, 0, 0),
     "mjpeg.avi": (True, 320, 240, 120, 120),
+    # AVIs with PCM sound play whole (the header counts the sound in samples); cut at 60 %,
+    # about 60 % of the clip.
+    "pcm16.avi": (True, 320, 240, 120, 120),
+    "pcmu8.avi": (True, 320, 240, 120, 120),
+    "pcm16-cut.avi": (True, 320, 240, 60, 80),
+    "mpeg2-15fps.mpg": (True, 320, 240, 100, 120),
 }
 # The findings of check-disc.exe itself, which knows clips by their names and asks the engine.
 WINDOWS_FINDINGS = {"text.mpg": {"clip-not-rendered"}, "sound-only.mpg": {"clip-no-picture"}}
