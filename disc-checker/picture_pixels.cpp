@@ -1,7 +1,6 @@
 #include "picture_pixels.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -223,7 +222,7 @@ std::uint64_t Rle8FileBytes(const Palettised& p, int width, int height) {
   std::uint64_t bytes = kHeaders + 4 * p.palette.size();
   for (int y = 0; y < height; ++y)
     bytes += Rle8RowBytes(p.index.data() + std::size_t(y) * std::size_t(width), width);
-  return bytes + 2;  // the picture's end replaces nothing: ImageMagick writes it after the last row's end
+  return bytes + 2;  // the end mark, after the last row's own end
 }
 
 }  // namespace kx::check
