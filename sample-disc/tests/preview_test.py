@@ -5,7 +5,8 @@ state, in a Wine session and prefix of the test's own.
 Each state gives one PNG of the dialog, read here as pixels: the client area shows the
 disc's picture at its natural size wherever no button covers it, the three pictures differ
 only inside the action button (its label says the state), and the printout gives every
-path beside check-disc's prediction, which the launcher's windows match."""
+path beside check-disc's prediction, which the launcher's windows match. The disc lies in a
+folder whose name holds blanks and accents, and the run keeps an earlier run's pictures."""
 import argparse
 import os
 import shutil
@@ -30,6 +31,13 @@ def main():
     out = os.path.join(args.work, "preview")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(args.work, exist_ok=True)
+    disc = os.path.join(args.work, "Mon disque d'été")
+    shutil.rmtree(disc, ignore_errors=True)
+    shutil.copytree(args.disc, disc)
+    earlier = os.path.join(out, "2000-01-01_000000", "not-installed.png")
+    os.makedirs(os.path.dirname(earlier))
+    with open(earlier, "wb") as f:
+        f.write(b"an earlier run's picture")
     log = os.path.join(args.work, "preview.out")
     # A session of its own, on a display of its own: inside the test suite's session the
     # pictures would also catch the windows of tests running beside it.
@@ -38,7 +46,7 @@ def main():
     with open(log, "wb") as f:
         status = subprocess.call(
             [args.session, os.path.join(args.work, "preview-wine"), "--", sys.executable,
-             args.script, "--disc", args.disc, "--out", out, "--probe", args.probe,
+             args.script, "--disc", disc, "--out", out, "--probe", args.probe,
              "--check-disc", args.check_disc],
             stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=240, env=env)
     printed = open(log, encoding="utf-8", errors="replace").read()
@@ -46,10 +54,16 @@ def main():
     failures = Failures()
     failures.check(status == 0, f"the preview ended with status {status}")
 
-    picture = Image.load(os.path.join(args.disc, "Autorun.bmp"))
+    failures.check(os.path.isfile(earlier), "an earlier run's pictures stay")
+    link = os.path.join(out, "latest")
+    run = os.readlink(link) if os.path.islink(link) else ""
+    latest = os.path.join(os.path.abspath(out), run)
+    failures.check(run and os.sep not in run and latest != os.path.dirname(earlier),
+                   f"{link} names this run's own folder ({run!r})")
+    picture = Image.load(os.path.join(disc, "Autorun.bmp"))
     shots = {}
     for state in STATES:
-        path = os.path.join(out, state + ".png")
+        path = os.path.join(latest, state + ".png")
         failures.check(path in printed, f"the printout names {path}")
         if failures.check(os.path.isfile(path), f"{path} was saved"):
             shots[state] = Image.load(path)
