@@ -8,7 +8,6 @@ The cases: 8-bit palette (uncompressed, and RLE8, which is what ImageMagick writ
 `-colors 256 BMP3:`), both from the sample's 24-bit picture; and 800 x 600 as `convert x.png
 Autorun.bmp` writes it, 32-bit with bit-field masks and a 124-byte header from a picture with
 an alpha channel, 24-bit with that header from one without."""
-import argparse
 import json
 import os
 import shutil
@@ -18,6 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from disc_testing import Failures, Image  # noqa: E402
+from preview_testing import client_area, pixels_unlike, preview_arguments, run_preview  # noqa: E402
 
 # (name, ImageMagick's steps from the sample picture, (info header, bits, compression))
 FORMATS = [
@@ -52,20 +52,10 @@ def header(path):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--script", required=True)
-    parser.add_argument("--session", required=True)
-    parser.add_argument("--disc", required=True)
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--check-disc", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
+    args = preview_arguments()
     work = os.path.join(args.work, "preview-pictures")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    # A session of its own, as the preview test's: a display without other tests' windows.
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "KX_WINE_SESSION", "WINEPREFIX", "WINEARCH")}
     failures = Failures()
     sample = os.path.join(args.disc, "Autorun.bmp")
     print(f"{'format':16} {'header':>6} {'bits':>4} {'compression':>11} {'bytes':>9}  pixels unlike the picture")
@@ -78,39 +68,22 @@ def main():
         failures.check(made == expected, f"{name}: ImageMagick wrote header, bits, compression "
                                          f"{made}, not {expected}")
         out = os.path.join(work, name.replace(" ", "-") + ".preview")
-        log = out + ".out"
-        with open(log, "wb") as f:
-            status = subprocess.call(
-                [args.session, os.path.join(args.work, "preview-wine"), "--", sys.executable,
-                 args.script, "--disc", disc, "--out", out, "--probe", args.probe,
-                 "--check-disc", args.check_disc],
-                stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=240,
-                env=env)
+        status, printed = run_preview(args, disc, out, out + ".out")
         shot_path = os.path.join(out, "latest", "not-installed.png")
         if not failures.check(status == 0 and os.path.isfile(shot_path),
-                              f"{name}: the preview ran (status {status}): "
-                              + open(log, errors="replace").read()):
+                              f"{name}: the preview ran (status {status}): {printed}"):
             continue
         with open(os.path.join(out, "work", "check-disc.json"), encoding="utf-8") as f:
             dialog = json.load(f)["dialog"]
         buttons = [(b["at"]["x"], b["at"]["y"]) + BUTTON for b in (dialog["quit"], dialog["action"][0])]
         picture = Image.load(picture_path)
         shot = Image.load(shot_path)
-        # The window's frame around the client area: borders of equal width, the caption above.
-        border = (shot.width - picture.width) // 2
-        top = shot.height - picture.height - border
-        if not failures.check(border >= 0 and top > border,
+        area = client_area(shot, picture)
+        if not failures.check(area is not None,
                               f"{name}: a {shot.width} x {shot.height} picture holds a "
                               f"{picture.width} x {picture.height} client area with a frame"):
             continue
-        client = shot.crop(border, top, picture.width, picture.height)
-        differing = compared = 0
-        for y in range(picture.height):
-            for x in range(picture.width):
-                if any(bx <= x < bx + bw and by <= y < by + bh for bx, by, bw, bh in buttons):
-                    continue
-                compared += 1
-                differing += client.pixel(x, y) != picture.pixel(x, y)
+        differing, compared = pixels_unlike(area[0], picture, buttons)
         size = os.path.getsize(picture_path)
         print(f"{name:16} {made[0]:6} {made[1]:4} {made[2]:11} {size:9}  {differing} of {compared}")
         failures.check(differing == 0, f"{name}: the dialog shows the picture's pixels "
