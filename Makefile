@@ -93,7 +93,7 @@ endef
 # each dialog in a folder of this run's own under build/preview (build/preview/latest is the
 # last), printed beside what check-disc predicts.
 PREVIEW_DIR := build/preview
-preview: win32 check-disc-tool
+preview: win32-quiet check-disc-tool
 	@$(SESSION) $(PREVIEW_DIR)/wine -- python3 tools/preview-dialog.py \
 	  --disc "$(DISC_FOLDER)" --out $(PREVIEW_DIR) \
 	  --probe $(WIN32_DIR)/sample-disc/disc_probe.exe --check-disc $(CHECK_DISC)
