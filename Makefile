@@ -50,7 +50,7 @@ MASTER := sample-disc/master-iso.sh
 disc: disc-run
 	$(call end_with_outcome,disc)
 disc-run: check-disc-tool $(if $(DIR),,win32-quiet)
-	@$(MASTER) --volume-only "$(DISC_FOLDER)" "$(DISC_IMAGE)" "$(DISC_VOLUME)" >/dev/null || \
+	@rm -f $(call outcome_file,disc); $(MASTER) --volume-only "$(DISC_FOLDER)" "$(DISC_IMAGE)" "$(DISC_VOLUME)" >/dev/null || \
 	   { echo "nothing mastered: see the line above" >$(call outcome_file,disc); exit 0; }; \
 	 rc=0; $(BOTH_VIEWS) "$(DISC_FOLDER)" || rc=$$?; \
 	 if [ $$rc -ge 2 ]; then echo "the disc has errors (above): nothing mastered" >$(call outcome_file,disc); exit 0; fi; \
@@ -75,7 +75,7 @@ win32-quiet: bootstrap
 check-disc: check-disc-run
 	$(call end_with_outcome,check-disc)
 check-disc-run: check-disc-tool $(if $(DIR),,win32-quiet)
-	@rc=0; $(BOTH_VIEWS) $(CHECK_ARGS) "$(DISC_FOLDER)" || rc=$$?; \
+	@rm -f $(call outcome_file,check-disc); rc=0; $(BOTH_VIEWS) $(CHECK_ARGS) "$(DISC_FOLDER)" || rc=$$?; \
 	 if [ $$rc -eq 2 ]; then echo "the disc has errors (above): make disc would refuse it" >$(call outcome_file,check-disc); \
 	 elif [ $$rc -gt 2 ]; then echo "check-disc could not check the folder (above)" >$(call outcome_file,check-disc); fi
 

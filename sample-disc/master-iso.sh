@@ -43,6 +43,9 @@ if ! [[ "$volume" =~ ^[A-Z0-9_]{1,16}$ ]]; then
   exit 2
 fi
 case "$image" in /*) ;; *) image="$PWD/$image" ;; esac
+case "$image" in
+  "$disc"/*) echo "master-iso: the image $image would lie inside the folder it is made of; put it elsewhere" >&2; exit 2 ;;
+esac
 if [ "$volume_only" -eq 1 ]; then
   echo "disc image: $image (volume $volume)"
   exit 0

@@ -110,6 +110,13 @@ def main():
             failures.check(volume_ids(f.read()) == (written, written),
                            f"{asked!r}: both volume ids read {written}")
 
+    # An image inside the folder it is made of would be read while it is written.
+    inside = os.path.join(args.disc, "Titre", "disc.iso")
+    run = subprocess.run([args.script, args.disc, inside, "VERNAMBRIQUE"], stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=120, stdin=subprocess.DEVNULL)
+    failures.check(run.returncode == 2 and not os.path.exists(inside),
+                   f"an image inside the disc folder is refused (status {run.returncode})")
+
     path = os.path.join(args.work, "disc.iso")
     run = subprocess.run([args.script, args.disc, path, "VERNAMBRIQUE"], stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, timeout=120, stdin=subprocess.DEVNULL)
