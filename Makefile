@@ -8,7 +8,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 SESSION := tools/wine-session.sh
 
-.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool preview bench fuzz script-fuzz soak clean
+.PHONY: all bootstrap win32 native test test-native test-win32 run disc disc-run check-disc check-disc-run check-disc-tool win32-quiet preview bench fuzz script-fuzz soak clean
 
 all: win32
 
@@ -38,32 +38,64 @@ test-native: native
 test-win32: win32
 	$(SESSION) $(WIN32_DIR)/wine -- ctest --preset win32 -j $(JOBS)
 
-# The sample disc is mastered only when the checker finds no error in it (warnings pass).
-disc: win32 check-disc-tool
-	@rc=0; $(BOTH_VIEWS) $(WIN32_DIR)/disc || rc=$$?; \
-	 if [ $$rc -ge 2 ]; then echo "disc: check-disc found errors; nothing mastered" >&2; exit 1; fi
-	@tools/disc-sizes.sh $(WIN32_DIR)/disc
-	@sample-disc/master-iso.sh $(WIN32_DIR)
+# make disc [DIR=folder] [ISO=file] [VOLUME=name]: the disc folder (default: the sample disc)
+# checked, then mastered as an ISO 9660 image with Joliet names, only when the check finds no
+# error in it (warnings pass); prints the image's path, its volume name and the size of every
+# file. Defaults: build/win32/Vernambrique.iso and VERNAMBRIQUE for the sample disc, else
+# build/discs/<folder>.iso and the folder's name in capitals.
+DISC_FOLDER = $(or $(DIR),$(WIN32_DIR)/disc)
+DISC_IMAGE = $(or $(ISO),$(if $(DIR),,$(WIN32_DIR)/Vernambrique.iso))
+DISC_VOLUME = $(or $(VOLUME),$(if $(DIR),,VERNAMBRIQUE))
+MASTER := sample-disc/master-iso.sh
+disc: disc-run
+	$(call end_with_outcome,disc)
+disc-run: check-disc-tool $(if $(DIR),,win32-quiet)
+	@rm -f $(call outcome_file,disc); $(MASTER) --volume-only "$(DISC_FOLDER)" "$(DISC_IMAGE)" "$(DISC_VOLUME)" >/dev/null || \
+	   { echo "nothing mastered: see the line above" >$(call outcome_file,disc); exit 0; }; \
+	 rc=0; $(BOTH_VIEWS) "$(DISC_FOLDER)" || rc=$$?; \
+	 if [ $$rc -ge 2 ]; then echo "the disc has errors (above): nothing mastered" >$(call outcome_file,disc); exit 0; fi; \
+	 echo; $(MASTER) "$(DISC_FOLDER)" "$(DISC_IMAGE)" "$(DISC_VOLUME)"
 
 # make check-disc [DIR=folder] [CHECK_ARGS="--json --drive 2x"]: what Autorun.exe and the
 # title's player will make of a disc folder (default: the sample disc), and the names it cannot
 # carry; its clips as FFmpeg reads them beside what the engine's Open makes of them under Wine.
-# Its exit status: 0 clean, 1 warnings, 2 errors.
+# The tool's exit status is 0 clean, 1 warnings, 2 errors; make's is 0 for a disc that `make
+# disc` would master (clean or warnings only) and 2, with a sentence, for one with errors. Only
+# the report goes to standard output (builds and configuring print on standard error).
 CHECK_DISC := $(NATIVE_DIR)/disc-checker/check-disc
 BOTH_VIEWS := disc-checker/check-both-views.sh $(CHECK_DISC) $(WIN32_DIR)
-check-disc-tool: bootstrap $(NATIVE_DIR)/build.ninja
-	@cmake --build $(NATIVE_DIR) --target check-disc >/dev/null
+# The builds these targets need, their output on standard error.
+check-disc-tool: bootstrap
+	@[ -f $(NATIVE_DIR)/build.ninja ] || cmake --preset native >&2
+	@cmake --build $(NATIVE_DIR) --target check-disc > >(grep -vx 'ninja: no work to do.' >&2)
+win32-quiet: bootstrap
+	@[ -f $(WIN32_DIR)/build.ninja ] || cmake --preset win32 >&2
+	@cmake --build $(WIN32_DIR) -j $(JOBS) > >(grep -vx 'ninja: no work to do.' >&2)
 
-check-disc: check-disc-tool $(if $(DIR),,win32)
-	@$(BOTH_VIEWS) $(CHECK_ARGS) $(or $(DIR),$(WIN32_DIR)/disc)
+check-disc: check-disc-run
+	$(call end_with_outcome,check-disc)
+check-disc-run: check-disc-tool $(if $(DIR),,win32-quiet)
+	@rm -f $(call outcome_file,check-disc); rc=0; $(BOTH_VIEWS) $(CHECK_ARGS) "$(DISC_FOLDER)" || rc=$$?; \
+	 if [ $$rc -eq 2 ]; then echo "the disc has errors (above): make disc would refuse it" >$(call outcome_file,check-disc); \
+	 elif [ $$rc -gt 2 ]; then echo "check-disc could not check the folder (above)" >$(call outcome_file,check-disc); fi
+
+# A refusal ends make with the project's own sentence (and make's status 2) rather than with
+# make's "*** [Makefile:NN: target] Error N" line, which reads like a crash: the recipe that
+# refuses writes the sentence in a file of this make's own, read back by the target it serves.
+MAKE_PID := $(shell echo $$PPID)
+outcome_file = build/.$(1)-refused.$(MAKE_PID)
+define end_with_outcome
+@$(eval outcome := $(file <$(call outcome_file,$(1))))$(shell rm -f $(call outcome_file,$(1)))$(if $(outcome),$(error $(outcome)),true)
+endef
 
 # make preview [DIR=folder]: the disc's own Autorun.exe under Wine, once for each installation
 # state (not installed, installed, program missing) set up in a scratch Wine prefix; a PNG of
-# each dialog in build/preview, printed beside what check-disc predicts.
+# each dialog in a folder of this run's own under build/preview (build/preview/latest is the
+# last), printed beside what check-disc predicts.
 PREVIEW_DIR := build/preview
-preview: win32 check-disc-tool
+preview: win32-quiet check-disc-tool
 	@$(SESSION) $(PREVIEW_DIR)/wine -- python3 tools/preview-dialog.py \
-	  --disc $(or $(DIR),$(WIN32_DIR)/disc) --out $(PREVIEW_DIR) \
+	  --disc "$(DISC_FOLDER)" --out $(PREVIEW_DIR) \
 	  --probe $(WIN32_DIR)/sample-disc/disc_probe.exe --check-disc $(CHECK_DISC)
 
 run: win32

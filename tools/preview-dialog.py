@@ -6,7 +6,8 @@ Autorun.exe under Wine once for each installation state (not installed, installe
 missing), each set up in the registry and the file system of the session's own prefix, and
 saves a PNG of every window the launcher shows (its dialog, and a message box where it shows
 one). Each picture's path is printed beside what check-disc predicts for that state, and
-beside what the launcher's windows report (sizes, places, labels).
+beside what the launcher's windows report (sizes, places, labels). Each run keeps its pictures
+in a folder of its own under --out, named for the time it started; --out/latest is the last.
 
 Runs inside a Wine session (tools/wine-session.sh), on its private display: `make preview`.
 Every wait is bounded; a launcher that outlives its preview is ended by its process id.
@@ -189,6 +190,25 @@ def run_launcher(session, disc, out, name, report):
     return pictures, seen
 
 
+def run_folder(root):
+    """A new folder for this run's pictures under root, named for the time, with root/latest
+    pointing at it; earlier runs stay as they were."""
+    os.makedirs(root, exist_ok=True)
+    stamp = time.strftime("%Y-%m-%d_%H%M%S")
+    name, count = stamp, 1
+    while os.path.exists(os.path.join(root, name)):
+        count += 1
+        name = f"{stamp}-{count}"
+    os.makedirs(os.path.join(root, name))
+    latest = os.path.join(root, "latest")
+    link = latest + ".new"
+    if os.path.lexists(link):
+        os.remove(link)
+    os.symlink(name, link)
+    os.replace(link, latest)
+    return os.path.join(root, name)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--disc", required=True)
@@ -200,11 +220,9 @@ def main():
     out = os.path.abspath(args.out)
     if not os.path.isfile(os.path.join(disc, "Autorun.exe")):
         sys.exit(f"preview: {disc} holds no Autorun.exe to run")
-    os.makedirs(out, exist_ok=True)
-    for old in os.listdir(out):
-        if old.endswith(".png"):
-            os.remove(os.path.join(out, old))
-    work = os.path.join(out, "work")
+    runs = out
+    out = run_folder(runs)
+    work = os.path.join(runs, "work")
     os.makedirs(work, exist_ok=True)
     session = Session(args.probe, work)
 
@@ -221,7 +239,7 @@ def main():
     rows = {row["key"]: row.get("value") for row in report["settings"]}
 
     print(f"Preview of {disc}/Autorun.exe, under Wine on a private display "
-          f"(prefix {session.prefix}):")
+          f"(prefix {session.prefix}), pictures in {out} ({os.path.join(runs, 'latest')}):")
     if not report["loaded"]:
         pictures, _ = run_launcher(session, disc, out, "settings", report)
         print(f"  the launcher ends with a message: {', '.join(pictures) or 'no picture taken'}")

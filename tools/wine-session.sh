@@ -67,7 +67,13 @@ fi
 echo $$ >"$state/session.owner"
 rm -f "$live"
 : >"$log"
-printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+# The null sound device; and no MIDI sequencer. When DirectShow lists the audio renderers,
+# Wine's ALSA driver opens the default sequencer for its MIDI devices; on a machine without one
+# (no /dev/snd/seq) alsa-lib prints "ALSA lib seq_hw.c:...(snd_seq_hw_open) open /dev/snd/seq
+# failed" on every run, and no ALSA setting turns its messages off. A default sequencer with a
+# field its opener does not take is refused without a message (EINVAL): Wine then has no MIDI
+# device, as before, and every other ALSA message still shows.
+printf 'pcm.!default { type null }\nseq.!default { type hw no_sequencer_here 1 }\n' >"$HOME/.asoundrc"
 
 xvfb_pid=
 cleanup() {

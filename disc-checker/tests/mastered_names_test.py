@@ -32,7 +32,7 @@ def main():
         with open(path, "w") as f:
             f.write("x")
     image_path = os.path.join(args.work, "names.iso")
-    subprocess.run([args.master, build, image_path], check=True, stdout=subprocess.DEVNULL,
+    subprocess.run([args.master, disc, image_path, "NAMES"], check=True, stdout=subprocess.DEVNULL,
                    stdin=subprocess.DEVNULL, timeout=120)
     with open(image_path, "rb") as f:
         image = f.read()

@@ -1,7 +1,7 @@
 // kxhost: plays the Director host's part for an Xtra, driven by a script.
 //   kxhost [script.kxs | -] [arguments for $1...$9]
 // Without a script, or with "-", the script comes from standard input. The exit status is
-// 0 when every line ran and every expectation held, else 1.
+// 0 when every line ran and every expectation held, else 1. Its output is UTF-8.
 #include <windows.h>
 
 #include <fstream>
@@ -11,9 +11,11 @@
 
 #include "host.h"
 #include "interpreter.h"
+#include "utf8_output.h"
 #include "win32_platform.h"
 
 int main(int argc, char** argv) {
+  const kxhost::Utf8Output utf8;  // before the first line is written
   std::string path = argc > 1 ? argv[1] : "-";
   if (path == "--help" || path == "-h" || path == "/?") {
     std::cout << "usage: kxhost [script | -] [arguments]\n(see kxhost/README.md)\n";

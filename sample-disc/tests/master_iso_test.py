@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """master-iso.sh masters an ISO 9660 image whose Joliet tree (what Windows reads) holds the
-disc folder with its names as they are, autorun.inf at the root, and the volume id."""
+disc folder with its names as they are, autorun.inf at the root, and the volume id in both
+volume descriptors; a volume name that either cannot carry is refused before anything is
+written."""
 import argparse
 import os
 import struct
@@ -61,16 +63,62 @@ def disc_tree(disc):
     return tree
 
 
+# (volume asked, volume written or None when refused): the ISO 9660 volume id takes A-Z 0-9 _
+# only, Joliet's holds 16 characters.
+VOLUMES = [
+    ("VERNAMBRIQUE", "VERNAMBRIQUE"),
+    ("ABCDEFGHIJ_01234", "ABCDEFGHIJ_01234"),
+    ("ABCDEFGHIJ_012345", None),  # 17: Joliet would cut it
+    ("vernambrique", None),
+    ("MON DISQUE", None),
+    ("ÉTÉ", None),
+]
+
+
+def volume_ids(image):
+    """The primary (ISO 9660) and the Joliet volume id."""
+    found = dict(descriptors(image))
+    primary = found[1][40:72].decode("ascii", "replace").rstrip() if 1 in found else None
+    joliet = found[2][40:72].decode("utf-16-be", "replace").rstrip() if 2 in found else None
+    return primary, joliet
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--script", required=True)
-    parser.add_argument("--build", required=True)
+    parser.add_argument("--disc", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
     failures = Failures()
     os.makedirs(args.work, exist_ok=True)
+    for asked, written in VOLUMES:
+        path = os.path.join(args.work, "volume.iso")
+        if os.path.exists(path):
+            os.remove(path)
+        run = subprocess.run([args.script, args.disc, path, asked], stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, timeout=120, stdin=subprocess.DEVNULL)
+        output = run.stdout.decode("utf-8", "replace")
+        if written is None:
+            failures.check(run.returncode == 2 and not os.path.exists(path) and "A-Z" in output,
+                           f"volume {asked!r} is refused, nothing written, with the rule "
+                           f"(status {run.returncode}: {output})")
+            continue
+        if not failures.check(run.returncode == 0, f"master-iso.sh failed for {asked!r}: {output}"):
+            continue
+        failures.check(f"(volume {written}," in output, f"the printout names volume {written}")
+        with open(path, "rb") as f:
+            failures.check(volume_ids(f.read()) == (written, written),
+                           f"{asked!r}: both volume ids read {written}")
+
+    # An image inside the folder it is made of would be read while it is written.
+    inside = os.path.join(args.disc, "Titre", "disc.iso")
+    run = subprocess.run([args.script, args.disc, inside, "VERNAMBRIQUE"], stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=120, stdin=subprocess.DEVNULL)
+    failures.check(run.returncode == 2 and not os.path.exists(inside),
+                   f"an image inside the disc folder is refused (status {run.returncode})")
+
     path = os.path.join(args.work, "disc.iso")
-    run = subprocess.run([args.script, args.build, path], stdout=subprocess.PIPE,
+    run = subprocess.run([args.script, args.disc, path, "VERNAMBRIQUE"], stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, timeout=120, stdin=subprocess.DEVNULL)
     output = run.stdout.decode()
     failures.check(run.returncode == 0, "master-iso.sh failed: " + output)
@@ -80,21 +128,22 @@ def main():
     with open(path, "rb") as f:
         image = f.read()
     found = dict(descriptors(image))
-    failures.check(1 in found and found[1][40:72].rstrip() == b"VERNAMBRIQUE",
-                   "primary volume id is not VERNAMBRIQUE")
     joliet = found.get(2)
     # Joliet is a supplementary descriptor with a UCS-2 escape sequence.
     if not failures.check(joliet is not None and joliet[88:91] in (b"%/@", b"%/C", b"%/E"),
                           "the image has no Joliet names"):
         failures.finish()
     tree = joliet_tree(image, joliet[156:190])
-    expected = disc_tree(os.path.join(args.build, "disc"))
+    expected = disc_tree(args.disc)
     failures.check("autorun.inf" in tree, "autorun.inf is not at the image's root")
     failures.check(sorted(tree) == sorted(expected),
                    "names differ: image %s, disc %s" % (sorted(tree), sorted(expected)))
     for name, (folder, data) in expected.items():
         if name in tree and not folder:
             failures.check(tree[name][1] == data, "%s differs from the disc folder's" % name)
+        if not folder:
+            failures.check(f"{len(data):12d}  {name}" in output,
+                           f"the printout gives {name}'s size, {len(data)} bytes")
     failures.finish()
 
 
