@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "class_table.h"
-#include "player.h"
+#include "system_calls.h"
 #include "video_interfaces.h"
 
 namespace kx {

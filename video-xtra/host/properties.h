@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "host_abi.h"
-#include "player.h"
+#include "system_calls.h"
 #include "sprite_host_abi.h"
 #include "video_properties.h"
 

@@ -40,14 +40,15 @@ int32_t ScreenShot(SpriteInstance* sprite, int32_t count, const HostValue* argum
   player.Pause();
   HostValues* values = sprite->values;
   if (count == 2) {
-    player.SetCaptureSizeSet(0);
+    player.settings.captureSizeSet = 0;
   } else if (count == 4) {
-    player.SetCaptureSizeSet(1);
+    player.settings.captureSizeSet = 1;
     int32_t width = 0, height = 0;
     if (values->ops->valueToInteger(values, &arguments[2], &width) != 0 ||
         values->ops->valueToInteger(values, &arguments[3], &height) != 0)
       return 0;
-    player.SetCaptureSize(width, height);
+    player.settings.captureWidth = width;
+    player.settings.captureHeight = height;
   } else {
     return 0;  // paused all the same
   }

@@ -77,7 +77,7 @@ TEST_F(SpriteTest, PositionsAreSetInTicksMillisecondsAndFrames) {
 
 TEST_F(SpriteTest, MovieTimeLoadIsTheNextOpeningsStart) {
   EXPECT_EQ(Write(sprite, "MovieTimeLoad", Int(300)), 0);
-  EXPECT_EQ(player->startPosition, 5.0);
+  EXPECT_EQ(player->settings.startPosition, 5.0);
   EXPECT_EQ(Read(sprite, "MovieTimeLoad"), kUnknownProperty);
 }
 
@@ -150,13 +150,28 @@ TEST_F(SpriteTest, IntegerSettings) {
       {"Volume", 128, "SetVolume 128"},   {"Volume", 300, "SetVolume 300"},
       {"Visible", 7, "SetVisible 1"},     {"Visible", 0, "SetVisible 0"},
       {"PointWnd", -1, "ShowPointWindow 1"},
-      {"PausedAtStart", 0, "SetPausedAtStart 0"}, {"Loop", 5, "SetLoop 1"},
-      {"WantEvent", 5, "SetWantEvent 5"},
   };
   for (const auto& c : kCases) {
     player->log.clear();
     EXPECT_EQ(Write(sprite, c.name, Int(c.value)), 0) << c.name;
     EXPECT_EQ(player->log, Log{c.call}) << c.name;
+  }
+  // Settings the player reads at its next operation: written, no operation called.
+  const struct {
+    const char* name;
+    int32_t value;
+    int32_t kx::engine::PlayerSettings::*field;
+    int32_t kept;
+  } kSettings[] = {
+      {"PausedAtStart", 0, &kx::engine::PlayerSettings::pausedAtStart, 0},
+      {"Loop", 5, &kx::engine::PlayerSettings::loop, 1},
+      {"WantEvent", 5, &kx::engine::PlayerSettings::wantEvent, 5},
+  };
+  for (const auto& c : kSettings) {
+    player->log.clear();
+    EXPECT_EQ(Write(sprite, c.name, Int(c.value)), 0) << c.name;
+    EXPECT_EQ(player->settings.*c.field, c.kept) << c.name;
+    EXPECT_EQ(player->log, Log{}) << c.name;
   }
   EXPECT_EQ(Read(sprite, "WantEvent"), "5") << "the sprite keeps what it is given";
   EXPECT_EQ(Read(sprite, "Loop"), "-1");
@@ -174,7 +189,7 @@ TEST_F(SpriteTest, WrongKindsAndReadOnlyNamesChangeNothing) {
   for (const char* name : {"State", "Duration", "Video", "NativeWidth", "NativeHeight", "Other"})
     EXPECT_EQ(Write(sprite, name, Int(1)), kx::kErrUnknownProperty) << name;
   EXPECT_EQ(player->log, Log{});
-  EXPECT_EQ(player->wantEventValue, 0);
+  EXPECT_EQ(player->settings.wantEvent, 0);
 }
 
 TEST_F(SpriteTest, TwoSpritesOfOneAssetShareThePlayer) {
