@@ -147,21 +147,18 @@ int32_t CloseMedia(Player* player) {
   return 0;
 }
 
-// The codes the sprite answers, each range with what it does; any other code it ignores.
-struct EventRow {
-  int32_t first, last;
-  int32_t (*handle)(Player* player);  // the player may be null: a sprite not linked yet
-};
 const EventRow kEvents[] = {
-    {kEventMouseFirst, kEventMouseLast, MouseOver},
-    {kEventIdle, kEventIdle, NoticeTheEnd},
-    {kEventClaimed, kEventClaimed, Claim},
-    {kEventCloseMedia, kEventCloseMedia, CloseMedia},
-    {kEventCloseMediaAlso, kEventCloseMediaAlso, CloseMedia},
-    {kEventMouseMoreFirst, kEventMouseMoreLast, MouseOver},
+    {kEventMouseFirst, kEventMouseLast, "mouse", MouseOver},
+    {kEventIdle, kEventIdle, "notice the end", NoticeTheEnd},
+    {kEventClaimed, kEventClaimed, "claim", Claim},
+    {kEventCloseMedia, kEventCloseMedia, "close media", CloseMedia},
+    {kEventCloseMediaAlso, kEventCloseMediaAlso, "close media", CloseMedia},
+    {kEventMouseMoreFirst, kEventMouseMoreLast, "mouse", MouseOver},
 };
 
 }  // namespace
+
+const EventTable kSpriteEvents = {kEvents, sizeof kEvents / sizeof kEvents[0]};
 
 KxResult KX_CALL SpriteHandleEvent(InterfaceObject* self, const EventRecord* event, uint32_t,
                                    int32_t* handled) {
@@ -169,8 +166,10 @@ KxResult KX_CALL SpriteHandleEvent(InterfaceObject* self, const EventRecord* eve
   WriteDebugLine(kEventLine);
   YieldTimeSlice();
   int32_t flag = 0;
-  for (const EventRow& row : kEvents)
+  for (size_t i = 0; i < kSpriteEvents.count; ++i) {
+    const EventRow& row = kSpriteEvents.rows[i];
     if (event->code >= row.first && event->code <= row.last) flag = row.handle(player);
+  }
   *handled = flag;
   return 0;
 }

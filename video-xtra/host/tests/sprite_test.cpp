@@ -1,5 +1,6 @@
 // The video sprite's properties, links and fixed entries.
 #include "kxvideo.h"
+#include "properties.h"
 #include "video_fixture.h"
 
 namespace fakevideo {
@@ -190,6 +191,40 @@ TEST_F(SpriteTest, WrongKindsAndReadOnlyNamesChangeNothing) {
     EXPECT_EQ(Write(sprite, name, Int(1)), kx::kErrUnknownProperty) << name;
   EXPECT_EQ(player->log, Log{});
   EXPECT_EQ(player->settings.wantEvent, 0);
+}
+
+// What a row says its set takes is what the set does with a value of another kind: the script
+// fuzzer's model predicts the refusals from the tables alone.
+TEST_F(SpriteTest, EveryRowRefusesWhatItsTableSaysItTakesNot) {
+  using kx::Takes;
+  const struct {
+    const kx::PropertyTable& table;
+    kx::InterfaceObject* face;
+  } kClasses[] = {{kx::kAssetProperties, asset}, {kx::kSpriteProperties, sprite}};
+  for (const auto& c : kClasses) {
+    for (size_t i = 0; i < c.table.count; ++i) {
+      const kx::PropertyRow& row = c.table.rows[i];
+      SCOPED_TRACE(row.text);
+      EXPECT_EQ(row.set == nullptr, row.takes == Takes::Nothing);
+      switch (row.takes) {
+        case Takes::Nothing:
+          EXPECT_EQ(Write(c.face, row.text, Int(1)), kx::kErrUnknownProperty);
+          break;
+        case Takes::Integer:
+          EXPECT_EQ(Write(c.face, row.text, Float(2.0)), kx::kErrNotInteger);
+          break;
+        case Takes::Number:
+          EXPECT_EQ(Write(c.face, row.text, Text("2")), kx::kErrNotNumber);
+          break;
+        case Takes::Text:
+          EXPECT_EQ(Write(c.face, row.text, Int(1)), kx::kErrFileName);
+          break;
+        case Takes::HostInteger:
+          EXPECT_EQ(Write(c.face, row.text, Text("2")), kxhost::kHostValueType);
+          break;
+      }
+    }
+  }
 }
 
 TEST_F(SpriteTest, TwoSpritesOfOneAssetShareThePlayer) {
