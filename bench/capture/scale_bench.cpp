@@ -140,11 +140,9 @@ std::vector<Contender> Contenders(const Job& job, Buffers& b) {
   const Size f = job.from, t = job.to;
   const int sr = RowBytes(f.w), dr = RowBytes(t.w);
   std::vector<Contender> list;
-  auto way = [&](const char* name, bool (*scale)(const uint8_t*, int32_t, int32_t, int32_t,
-                                                 uint8_t*, int32_t, int32_t, int32_t,
-                                                 const int32_t*)) {
+  auto way = [&](const char* name, capture::ScaleFunction scale) {
     list.push_back({name, [=, &b] {
-                      scale(b.src.data(), f.w, f.h, sr, b.dst.data(), t.w, t.h, dr, Table());
+                      scale({b.src.data(), f.w, f.h, sr}, {b.dst.data(), t.w, t.h, dr}, Table());
                       Touch(b.dst.data());
                     }});
   };

@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
   CoInitialize(nullptr);
   kx::testkit::StageWindow stageWindow(0, 0);
   HWND stage = stageWindow.get();
-  wchar_t wide[260];
-  MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide, 260);
+  wchar_t wide[kx::engine::kPathLimit];
+  MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide, kx::engine::kPathLimit);
 
   std::vector<std::unique_ptr<VideoPlayer>> players;
   std::vector<std::unique_ptr<BareGraph>> graphs;

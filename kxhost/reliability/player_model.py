@@ -7,7 +7,9 @@ also have paused at its end. Everything else follows from the calls alone. A pre
 set of texts kxhost may print for the value (its `print` form), or None where the model cannot
 tell (a rate Wine may have refused, a position after the clip ran).
 """
+import json
 import math
+import sys
 
 UNINITIALIZED, STOPPED, PAUSED, PLAYING = "Uninitialized", "Stopped", "Paused", "Playing"
 OPEN_STATES = {STOPPED, PAUSED, PLAYING}
@@ -24,16 +26,66 @@ HOST_NOT_CONVERTED = 0x80020005   # kxhost: a value of another kind
 ERR_ASSET_ENTRY_5 = 0x800407DF
 ERR_ASSET_ENTRY_25 = 0x800407D0
 
-ASSET_NAMES = ["WantEvent", "FileName", "FrameRate", "Duration", "Video", "NativeWidth",
-               "NativeHeight", "PausedAtStart", "Loop", "Controller", "DirectToStage"]
-SPRITE_NAMES = ["FileName", "State", "MovieRate", "FrameRate", "MovieTime", "MovieTimeLoad",
-                "CurrentFrame", "CurrentTime", "Duration", "Volume", "Visible", "PointWnd",
-                "Video", "NativeWidth", "NativeHeight", "PausedAtStart", "Loop", "Controller",
-                "DirectToStage", "WantEvent"]
 SEEKS = {"movietime", "currenttime", "currentframe"}
-READ_ONLY_SPRITE = {"state", "duration", "video", "nativewidth", "nativeheight"}
-SET_ONLY_SPRITE = {"movietimeload", "pointwnd"}
-CONVERSION_RESULT = {"wantevent", "controller", "directtostage"}  # the sprite's
+# The properties whose values the model follows (read_in, write); any other property of the
+# tables is called all the same, its reading left open and its refusals told by the tables.
+MODELLED = {"wantevent", "filename", "state", "movierate", "framerate", "duration", "volume",
+            "visible", "video", "nativewidth", "nativeheight", "pausedatstart", "loop",
+            "controller", "directtostage", "movietimeload", "pointwnd"} | SEEKS
+# What the sprite's events do, as the tables name it, that the model follows.
+IDLE, CLOSE_MEDIA = "notice the end", "close media"
+
+
+class Tables:
+    """The Xtra's own property, function and event tables, as `kxvideo_tables` prints them
+    (video-xtra/host/kxvideo_tables.cpp): what the fuzzer calls, and what a call is refused
+    with, come from there instead of copies kept here."""
+
+    # What a property's set takes, and what a value of another kind gives back.
+    REFUSALS = {"integer": ERR_NOT_INTEGER, "number": ERR_NOT_NUMBER, "text": ERR_FILE_NAME,
+                "host integer": HOST_NOT_CONVERTED}
+
+    def load(self, text):
+        data = json.loads(text)
+        self.asset_names = [row["name"] for row in data["asset"]]
+        self.sprite_names = [row["name"] for row in data["sprite"]]
+        self.rows = {True: {row["name"].lower(): row for row in data["asset"]},
+                     False: {row["name"].lower(): row for row in data["sprite"]}}
+        self.functions = list(data["functions"])
+        self.events = data["events"]
+        self.check()
+
+    def check(self):
+        """Raises where the model and the tables disagree: a name the model follows that the
+        Xtra does not have, a kind of value or of event it does not know."""
+        known = set(self.rows[True]) | set(self.rows[False])
+        missing = sorted(MODELLED - known)
+        if missing:
+            raise ValueError(f"the model follows properties the Xtra has not: {missing}")
+        for on_asset, rows in self.rows.items():
+            for row in rows.values():
+                if row["takes"] != "nothing" and row["takes"] not in self.REFUSALS:
+                    raise ValueError(f"{row['name']} takes {row['takes']!r}, unknown here")
+        for does in (IDLE, CLOSE_MEDIA):
+            if not self.codes(does):
+                raise ValueError(f"no event of the Xtra does {does!r}")
+
+    def row(self, name, on_asset):
+        return self.rows[on_asset].get(folded(name))
+
+    def codes(self, does):
+        return [code for event in self.events if event["does"] == does
+                for code in range(event["first"], event["last"] + 1)]
+
+    def event(self, code):
+        """What an event code does ("other" for none) and the handled flag it gives."""
+        for event in self.events:
+            if event["first"] <= code <= event["last"]:
+                return event["does"], event["handled"]
+        return "other", 0
+
+
+TABLES = Tables()
 
 # The clips that play, with what Wine reads of them: nominal length in seconds, picture size,
 # frame time. Durations are judged within a fifth of a second below and a tenth above the
@@ -249,9 +301,9 @@ class Player:
 
     def read(self, name, on_asset):
         """The texts a `get` may print, None when the model cannot tell; also the status."""
-        table = ASSET_NAMES if on_asset else SPRITE_NAMES
+        row = TABLES.row(name, on_asset)
         plain = folded(name)
-        if plain not in {n.lower() for n in table} or (not on_asset and plain in SET_ONLY_SPRITE):
+        if row is None or not row["reads"]:
             return None, ERR_UNKNOWN_PROPERTY
         texts = set()
         for state in self.states:
@@ -317,43 +369,34 @@ class Player:
 
     def write(self, name, value, on_asset, file_key=None):
         """Does what setting the property does; gives the status the `set` must read."""
-        table = ASSET_NAMES if on_asset else SPRITE_NAMES
+        row = TABLES.row(name, on_asset)
         plain = folded(name)
-        if plain not in {n.lower() for n in table}:
+        if row is None or row["takes"] == "nothing":
             return ERR_UNKNOWN_PROPERTY
+        takes = row["takes"]
+        if not {"text": value.kind == "text", "number": value.is_number()}.get(takes,
+                                                                               value.is_int()):
+            if plain == "filename" and PLAYING in self.states:
+                # a playing clip is paused first, nothing more
+                self.states = (self.states - {PLAYING}) | {PAUSED}
+            return Tables.REFUSALS[takes]
         if plain == "filename":
-            if value.kind != "text":
-                if PLAYING in self.states:   # a playing clip is paused first, nothing more
-                    self.states = (self.states - {PLAYING}) | {PAUSED}
-                return ERR_FILE_NAME
             self.open(file_key, value.data if isinstance(value.data, str) else None)
             return 0
         if on_asset:
-            if plain in ("wantevent", "pausedatstart", "loop"):
-                if not value.is_int():
-                    return ERR_NOT_INTEGER
-                flag = value.data != 0
-                if plain == "wantevent":
-                    self.want_event = 1 if flag else 0
-                elif plain == "loop":
-                    self.loop = flag
-                else:
-                    self.paused_at_start = flag
-                return 0
-            if plain in ("controller", "directtostage"):
-                return 0 if value.is_int() else HOST_NOT_CONVERTED
-            return ERR_UNKNOWN_PROPERTY
-        if plain in READ_ONLY_SPRITE:
-            return ERR_UNKNOWN_PROPERTY
-        if plain in CONVERSION_RESULT:
-            if not value.is_int():
-                return HOST_NOT_CONVERTED
+            flag = value.data != 0
+            if plain == "wantevent":
+                self.want_event = 1 if flag else 0
+            elif plain == "loop":
+                self.loop = flag
+            elif plain == "pausedatstart":
+                self.paused_at_start = flag
+            return 0
+        if takes == "host integer":
             if plain == "wantevent":
                 self.want_event = value.data
             return 0
         if plain == "movierate":
-            if not value.is_number():
-                return ERR_NOT_NUMBER
             v = value.number()
             if v == 0.0:
                 self.pause()
@@ -364,8 +407,6 @@ class Player:
             if self.states != {PLAYING}:
                 self.play()
             return 0
-        if not value.is_int():
-            return ERR_NOT_INTEGER
         n = value.data
         if plain == "framerate":
             if n == 0:
@@ -406,3 +447,23 @@ class Player:
         elif plain == "pausedatstart":
             self.paused_at_start = n != 0
         return 0
+
+
+def read_tables(command, run):
+    """Loads TABLES from what `command` (kxvideo_tables, through `run` where it needs Wine)
+    prints."""
+    TABLES.load(run(command))
+
+
+if __name__ == "__main__":
+    # player_model.py TABLES_JSON: checks the model against the Xtra's tables; status 1 where
+    # they disagree.
+    try:
+        with open(sys.argv[1]) as tables:
+            TABLES.load(tables.read())
+    except ValueError as error:
+        print(f"player_model: {error}", file=sys.stderr)
+        sys.exit(1)
+    print(f"player_model: {len(TABLES.asset_names)} asset and {len(TABLES.sprite_names)} "
+          f"sprite properties, {len(TABLES.functions)} functions, {len(TABLES.events)} event "
+          f"ranges: the model agrees")

@@ -50,17 +50,14 @@ from player_model import *  # noqa: E402,F401,F403
 
 END_LINE = "fuzz: end of script"
 
-ASSET_PROPERTIES = ["WantEvent", "FileName", "FrameRate", "Duration", "Video", "NativeWidth",
-                    "NativeHeight", "PausedAtStart", "Loop", "Controller", "DirectToStage"]
-SPRITE_PROPERTIES = ["FileName", "State", "MovieRate", "FrameRate", "MovieTime",
-                     "MovieTimeLoad", "CurrentFrame", "CurrentTime", "Duration", "Volume",
-                     "Visible", "PointWnd", "Video", "NativeWidth", "NativeHeight",
-                     "PausedAtStart", "Loop", "Controller", "DirectToStage", "WantEvent"]
+import subprocess  # noqa: E402
+
+# The properties, functions and event codes are the Xtra's own (TABLES, read by load_tables
+# from kxvideo_tables); what follows is the fuzzer's own: names it must refuse, and values.
 # Near misses of the table's names, and names past the 31 characters the Xtra reads.
 INVALID_PROPERTIES = ["File Name", "FileName ", "FileNam", "FileNamee", "Volume2", "Stat",
                       "x", "MovieTimeLoadMovieTimeLoadMovie", "MovieTimeLoadMovieTimeLoadMovieT",
                       "A" * 300, "Image", "BITMAP", "ScreenShot", "DispRect"]
-FUNCTIONS = ["DispRect", "DestRect", "SrceRect", "ScreenShot"]
 INVALID_FUNCTIONS = ["DispRec", "Disp Rect", "ScreenShot2", "Screen", "FileName", "Play",
                      "D" * 40, "new"]
 EXTREME_INTEGERS = [0, 1, -1, 2, 255, 256, -255, 2147483647, -2147483648, 2147483646,
@@ -139,7 +136,7 @@ class Generator:
         return Val('"' + word.replace("\\", "\\\\") + '"', "text", None)
 
     def symbol(self):
-        names = ASSET_PROPERTIES + FUNCTIONS + ["BITMAP", "Image", "winDIB", "void", "x"]
+        names = TABLES.asset_names + TABLES.functions + ["BITMAP", "Image", "winDIB", "void", "x"]
         return Val("#" + self.cased(self.rng.choice(names)), "symbol")
 
     def value(self):
@@ -441,9 +438,10 @@ class Generator:
         if target in self.assets:
             return self.op_get(target)
         player = self.player_of[target]
-        code = self.rng.choice([15, 15, 17])
+        close = TABLES.codes(CLOSE_MEDIA)
+        code = self.rng.choice([close[0]] + close)
         self.call(f"try event {target} {code}", "close", player)
-        self.check({"0"})
+        self.check({str(TABLES.event(code)[1])})
         player.close()
         if self.rng.random() < 0.4:
             self.get_line(target, self.rng.choice(["State", "Video", "FileName", "MovieRate"]))
@@ -455,8 +453,9 @@ class Generator:
         guarded = any(self.guarded(p) and p.sound_ran for p in self.live_players()
                       if self.sprites_of.get(p))
         if guarded or self.rng.random() < 0.5:
-            self.call(f"try event {target} 13", "poll", player)
-            self.check({"0"})
+            code = TABLES.codes(IDLE)[0]
+            self.call(f"try event {target} {code}", "poll", player)
+            self.check({str(TABLES.event(code)[1])})
             player.poll()
         else:
             self.call(f"try idle {self.rng.randint(20, 400)}", "poll", player)
@@ -490,12 +489,12 @@ class Generator:
 
     def op_get(self, target=None):
         target = target or self.target()
-        table = ASSET_PROPERTIES if target in self.assets else SPRITE_PROPERTIES
+        table = TABLES.asset_names if target in self.assets else TABLES.sprite_names
         self.get_line(target, self.property_name(table))
 
     def op_set(self, target=None):
         target = target or self.target()
-        table = ASSET_PROPERTIES if target in self.assets else SPRITE_PROPERTIES
+        table = TABLES.asset_names if target in self.assets else TABLES.sprite_names
         name = self.property_name(table)
         self.set_line(target, name, self.property_value(name), "other")
 
@@ -503,7 +502,7 @@ class Generator:
         sprite = target or self.rng.choice(self.sprites)
         player = self.player_of[sprite]
         name = self.rng.choice(INVALID_FUNCTIONS) if self.rng.random() < 0.1 else \
-            self.rng.choice(FUNCTIONS)
+            self.rng.choice(TABLES.functions)
         name = self.cased(name)
         plain = folded(name)
         if plain == "screenshot":
@@ -588,15 +587,22 @@ class Generator:
         if r < 0.8:
             code = self.rng.randint(-2, 30)
         else:
-            code = self.rng.choice([13, 13, 15, 17, 2147483647, -2147483648, 256, 1000])
-        if code == 13 and self.guarded(player) and player.sound_ran:
-            code = 14
-        kind = {13: "poll", 15: "close", 17: "close"}.get(code, "other")
+            idle = TABLES.codes(IDLE)[0]
+            code = self.rng.choice([idle, idle] + TABLES.codes(CLOSE_MEDIA) +
+                                   [2147483647, -2147483648, 256, 1000])
+        does = TABLES.event(code)[0]
+        if does == IDLE and self.guarded(player) and player.sound_ran:
+            # Not the end to notice of a clip with sound that ran: the next code that does
+            # nothing to the player instead.
+            code = next(c for c in range(code + 1, code + 1000)
+                        if TABLES.event(c)[0] not in (IDLE, CLOSE_MEDIA))
+            does = TABLES.event(code)[0]
+        kind = {IDLE: "poll", CLOSE_MEDIA: "close"}.get(does, "other")
         self.call(f"try event {sprite} {code}", kind, player)
-        self.check({"1" if code == 14 else "0"})
-        if code in (15, 17):
+        self.check({str(TABLES.event(code)[1])})
+        if does == CLOSE_MEDIA:
             player.close()
-        elif code == 13:
+        elif does == IDLE:
             player.poll()
 
     def op_idle(self):
@@ -995,9 +1001,24 @@ def count_made(generator, reached_line):
     return stats
 
 
+def load_tables(options, work=None):
+    """TABLES from kxvideo_tables: --tables, or the one beside kxhost.exe; a Windows program
+    runs under Wine (in the session run and replay enter)."""
+    tool = options.tables or os.path.join(os.path.dirname(options.kxhost), "kxvideo_tables.exe")
+    if not tool.lower().endswith(".exe"):
+        TABLES.load(subprocess.run([tool], check=True, capture_output=True, text=True).stdout)
+        return
+    out, err = (os.path.join(work or ".", f"tables.{kind}") for kind in ("json", "err"))
+    if wine_process.run_wine([tool], out, err, 120) != 0:
+        raise SystemExit(f"script-fuzz: {tool} gave no tables (see {err})")
+    with open(out) as tables:
+        TABLES.load(tables.read())
+
+
 def run(options):
     wine_process.enter_session(options.state)
     work, media = prepare(options)
+    load_tables(options, work)
     shutil.rmtree(os.path.join(work, "failures"), ignore_errors=True)
     scripts = max(1, (options.calls + options.per_script - 1) // options.per_script)
     started = time.monotonic()
@@ -1062,6 +1083,7 @@ def stats_only(options):
 def replay(options):
     wine_process.enter_session(options.state)
     work, media = prepare(options)
+    load_tables(options, work)
     text = open(options.script, encoding="latin-1").read()
     verdict, mismatches, _, _ = run_script(options, work, media, text,
                                            os.path.basename(options.script))
@@ -1099,7 +1121,14 @@ def main():
     fuzz.add_argument("--sound-share", type=float, default=1.0,
                       help="share of the scripts free to seek the clip with sound, loop it and "
                            "play it to its end")
+    for command in (gen, table, fuzz, again):
+        command.add_argument("--tables", help="kxvideo_tables, the Xtra's own tables (default: "
+                             "kxvideo_tables.exe beside --kxhost, under Wine)")
     options = parser.parse_args()
+    if options.command in ("generate", "table"):
+        if not options.tables:
+            parser.error("--tables is needed without --kxhost")
+        load_tables(options)
     if options.command == "generate":
         sys.stdout.write(generate(options.seed, options.index, options.calls)[0])
         return 0

@@ -31,8 +31,7 @@ int32_t VideoPlayer::Close() {
     DestroyWindow(pointWindow_);
     pointWindow_ = nullptr;
   }
-  // Fails while another player's point window still uses the class; it then stays registered.
-  UnregisterClassA("CKXChildWindow", moduleInstance_);
+  UnregisterPointWindowClass(moduleInstance_);
   classAtom_ = 0;
   return 0;
 }
@@ -71,8 +70,8 @@ void VideoPlayer::Open(const char* name) {
     std::memmove(path, name ? name : "", length);
     path[length] = '\0';
   }
-  wchar_t wideName[260];
-  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wideName, 260) == 0) wideName[0] = L'\0';
+  wchar_t wideName[kPathLimit];
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wideName, kPathLimit) == 0) wideName[0] = L'\0';
 
   ReleaseGraph();
 

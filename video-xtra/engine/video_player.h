@@ -1,5 +1,5 @@
 #pragma once
-// VideoPlayer: the playback engine behind one video cast member.
+// VideoPlayer: the engine's Player (player_interface.h) over DirectShow.
 //
 // One player owns at most one DirectShow filter graph, puts DirectShow's renderer window on the
 // host's stage window, keeps a one-pixel point window of its own that re-sends mouse messages
@@ -17,33 +17,14 @@
 #include <cstdint>
 
 #include "com_factory.h"
+#include "player_interface.h"
+#include "point_window.h"
 #include "scoped_win.h"
 
 namespace kx::engine {
 
-// Module-wide: the window PointWindowProc re-sends mouse messages to. Every Open sets it to that
-// player's host window, so with several players the last Open wins.
-extern HWND mouseTargetWindow;
-
-// What the host side writes before the player reads it. Plain data: the player reads these at
-// the operations named on each field and, apart from Open's path and start position, never
-// writes them.
-struct PlayerSettings {
-  char path[260] = {};          // ANSI, NUL-terminated file name as the host gave it; Open copies
-                                // its argument here
-  double startPosition = 0.0;   // seconds; the next Open seeks there and clears it (0.0 = none)
-  int32_t captureWidth = 0;     // size of captured frames while captureSizeSet
-  int32_t captureHeight = 0;
-  int32_t pausedAtStart = 1;    // Open leaves the medium Stopped instead of playing it
-  int32_t loop = 0;             // at the end of the medium, rewind and play on
-  int32_t captureSizeSet = 0;   // captures take captureWidth x captureHeight, else windowRect's size
-  int32_t wantEvent = 0;        // non-zero at Open: the point window becomes the message drain
-};
-
-class VideoPlayer {
+class VideoPlayer final : public Player {
 public:
-  enum State : uint32_t { Uninitialized = 0, Stopped = 1, Paused = 2, Playing = 3 };
-
   // Calls CoInitialize and builds the product table. The factory creates every DirectShow
   // object of this player (and of its frame capture); it must outlive the player.
   explicit VideoPlayer(ComFactory& factory = SystemComFactory());
@@ -52,88 +33,81 @@ public:
 
   // Stops a running graph, releases everything, destroys the point window, unregisters the class;
   // returns 0. Safe to call any number of times.
-  virtual int32_t Close();
+  int32_t Close() override;
   // Frees the product table, Close, then CoUninitialize matching the constructor.
-  virtual ~VideoPlayer();
+  ~VideoPlayer() override;
 
   // The one teardown path of a graph: unowns and hides the renderer window, clears duration and
   // the native size, releases every interface; the state becomes Uninitialized. Windows,
   // rectangle, visibility, rate, volume and settings stay.
   void ReleaseGraph();
 
-  // Builds a fresh graph for an ANSI file name (callers pass settings.path itself, at most 259
-  // bytes). Ends Stopped (pausedAtStart), Playing, or Uninitialized with nothing held when the
-  // medium cannot be rendered.
-  void Open(const char* name);
+  // Builds a fresh graph for an ANSI file name (callers pass settings.path itself, at most
+  // kPathLimit - 1 bytes). Ends Stopped (pausedAtStart), Playing, or Uninitialized with nothing
+  // held when the medium cannot be rendered.
+  void Open(const char* name) override;
 
   // --- Window hosting -------------------------------------------------------------------------
-  // Keeps the stage window and takes the executable's instance for the point-window class.
-  void AttachHost(HWND host);
+  // Keeps the stage window (an HWND) and takes the executable's instance for the point-window
+  // class.
+  void AttachHost(void* host) override;
+  bool hasHostWindow() const override;
   // Open's step after RenderFile: renderer window becomes a child of the host at windowRect.
   void AdoptRendererWindow();
   // Open's step after the media settings: class registered, point window created, drain set.
   void EnsurePointWindow();
   // Rectangles are left, top, right, bottom in the host window's client coordinates.
-  void SetWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
-  void SetDestinationRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
-  void SetSourceRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
-  void SetVisible(int32_t show);
+  void SetWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+  void SetDestinationRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+  void SetSourceRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+  void SetVisible(int32_t show) override;
   // Moves or hides the point window without touching visible().
-  void ShowPointWindow(int32_t show);
-  static LRESULT CALLBACK PointWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void ShowPointWindow(int32_t show) override;
   // EnumChildWindows callback; lParam is the VideoPlayer. Returns 1 to go on, 0 to stop.
   static BOOL CALLBACK FindRendererWindowProc(HWND window, LPARAM player);
 
   // --- Transport and timing (seconds, rate factor, volume level 0..volumeMax) -----------------
-  void Play();
+  void Play() override;
   // From Playing, returns once the renderer holds the frame it stays on (bounded).
-  void Pause();
+  void Pause() override;
   // Asks DirectShow for a rate and keeps what it accepted.
-  void SetRate(double newRate);
+  void SetRate(double newRate) override;
   // Keeps a rate without asking DirectShow: a script's rate of 0.0 pauses instead.
-  void RecordRate(double newRate);
+  void RecordRate(double newRate) override;
   // A seek. A graph that is paused or playing is stopped first and brought back to its state
   // afterwards: under Wine a graph with sound, sought while paused or running, never returns
   // from its next Stop (docs/seeking.md).
-  void SetPosition(double seconds);
+  void SetPosition(double seconds) override;
   // The time of the frame on the stage where the basic renderer tells it, else the graph's.
-  double GetPosition();
-  double GetDuration();
-  double GetFrameTime();
-  void SetVolume(int32_t level);
-  int32_t GetVolume();
+  double GetPosition() override;
+  double GetDuration() override;
+  double GetFrameTime() override;
+  void SetVolume(int32_t level) override;
+  int32_t GetVolume() override;
   // Drains the event queue without waiting, up to and including one end-of-media event.
-  void PollEvents();
+  void PollEvents() override;
 
   // Still image of the frame on the stage: a GMEM_FIXED block holding a 24-bit
   // BITMAPINFOHEADER and its bottom-up pixels, owned by the caller; null when none could be
   // taken. Taken from the player's own renderer where it gives the image (a playing graph is
   // paused for it and runs on), otherwise from a second graph set to GetPosition. Defined by
   // the frame capture.
-  HGLOBAL CaptureFrame();
-  // The capture's bilinear scaler over 24-bit, bottom-up images, every product read from the
-  // product table; false when a buffer is missing or the sizes cannot be scaled.
-  bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                       int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
-                       int32_t destHeight, int32_t destRowBytes) const;
-
-  // --- What the host side sets ----------------------------------------------------------------
-  PlayerSettings settings;
+  HGLOBAL CaptureFrame() override;
 
   // --- What the player keeps --------------------------------------------------------------------
   HRESULT lastResult() const { return lastResult_; }  // last result Open/Play/Pause/PollEvents kept
-  uint32_t state() const { return state_; }           // a State
-  double rate() const { return rate_; }                // what DirectShow accepted, or RecordRate's
-  int32_t nativeWidth() const { return nativeWidth_; }
-  int32_t nativeHeight() const { return nativeHeight_; }
+  uint32_t state() const override { return state_; }
+  double rate() const override { return rate_; }
+  int32_t nativeWidth() const override { return nativeWidth_; }
+  int32_t nativeHeight() const override { return nativeHeight_; }
   int32_t volume() const { return volume_; }           // cached level; -1 while none is known
   int32_t volumeMax() const { return volumeMax_; }     // top of the level scale, never changed
   double duration() const { return duration_; }        // seconds, cached
   HWND hostWindow() const { return hostWindow_; }      // the stage window, from AttachHost
   HWND rendererWindow() const { return rendererWindow_; }  // "ActiveMovie Window" of an Open
   HWND pointWindow() const { return pointWindow_; }    // lives from the first good Open to Close
-  const RECT& windowRect() const { return windowRect_; }  // host client coordinates
-  int32_t visible() const { return visible_; }         // changed only by SetVisible
+  const PlayerRect& windowRect() const override { return windowRect_; }  // host client pixels
+  int32_t visible() const override { return visible_; }
   // Entry a*256 + b holds a*b (a, b in 0..255): the frame scaler's products. Null only if its
   // 256 KB could not be allocated, in which case captures give no image.
   const int32_t* productTable() const { return productTable_; }
@@ -152,7 +126,7 @@ private:
   HWND hostWindow_ = nullptr;
   HWND rendererWindow_ = nullptr;
   HWND pointWindow_ = nullptr;
-  RECT windowRect_ = {0, 0, 0, 0};
+  PlayerRect windowRect_ = {0, 0, 0, 0};
   int32_t visible_ = 0;
   int32_t* productTable_ = nullptr;  // owned
   uint32_t classAtom_ = 0;           // low 16 bits of RegisterClassA's atom

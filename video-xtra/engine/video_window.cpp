@@ -1,4 +1,4 @@
-// VideoPlayer: the renderer window on the stage and the point window that forwards the mouse.
+// VideoPlayer: the renderer window on the stage, and where its point window goes.
 #include "video_player.h"
 
 #include <cstring>
@@ -8,26 +8,9 @@
 
 namespace kx::engine {
 
-HWND mouseTargetWindow = nullptr;
-
 namespace {
 
-constexpr char kPointClassName[] = "CKXChildWindow";
-constexpr char kPointWindowTitle[] = "KXWinPoint";
 constexpr char kRendererWindowTitle[] = "ActiveMovie Window";
-
-bool IsForwardedMouseMessage(UINT message) {
-  switch (message) {
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      return true;
-    default:  // double clicks, middle button, wheel and keys stay with the point window
-      return false;
-  }
-}
 
 // Without a stage window (none attached, or destroyed under the player) the renderer window
 // would open as a top-level window of its own, outside the title's stage: it stays hidden.
@@ -35,10 +18,13 @@ bool IsStage(HWND window) { return window && IsWindow(window); }
 
 }  // namespace
 
-void VideoPlayer::AttachHost(HWND host) {
-  hostWindow_ = host;
+void VideoPlayer::AttachHost(void* host) {
+  hostWindow_ = static_cast<HWND>(host);
   moduleInstance_ = GetModuleHandleA(nullptr);
 }
+
+// A stage destroyed under the player is none: the next file asks the host for its stage.
+bool VideoPlayer::hasHostWindow() const { return IsStage(hostWindow_); }
 
 void VideoPlayer::AdoptRendererWindow() {
   if (!IsStage(hostWindow_)) {
@@ -74,37 +60,11 @@ BOOL CALLBACK VideoPlayer::FindRendererWindowProc(HWND window, LPARAM player) {
 void VideoPlayer::EnsurePointWindow() {
   // A point window without a stage would be a pixel on the desktop with no one to forward to.
   if (!IsStage(hostWindow_)) return;
-  if (classAtom_ == 0) {
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = PointWindowProc;
-    windowClass.hInstance = moduleInstance_;
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = kPointClassName;
-    // 0 when another player registered it already: that registration serves this one too.
-    classAtom_ = RegisterClassA(&windowClass) & 0xFFFF;
-  }
-  RECT hostRect = {0, 0, 0, 0};
-  GetWindowRect(hostWindow_, &hostRect);
-  if (!pointWindow_ || !IsWindow(pointWindow_)) {  // gone with the stage that owned it
-    pointWindow_ = CreateWindowExA(WS_EX_TOPMOST, kPointClassName, kPointWindowTitle,
-                                   WS_POPUP | WS_VISIBLE, hostRect.left, hostRect.top, 1, 1,
-                                   hostWindow_, nullptr, moduleInstance_, nullptr);
-  }
+  if (classAtom_ == 0) classAtom_ = RegisterPointWindowClass(moduleInstance_);
+  if (!pointWindow_ || !IsWindow(pointWindow_))  // gone with the stage that owned it
+    pointWindow_ = CreatePointWindow(hostWindow_, moduleInstance_);
   if (settings.wantEvent && videoWindow_)
     videoWindow_->put_MessageDrain(reinterpret_cast<OAHWND>(pointWindow_));
-}
-
-LRESULT CALLBACK VideoPlayer::PointWindowProc(HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
-  if (!IsForwardedMouseMessage(message) || !mouseTargetWindow)
-    return DefWindowProcA(window, message, wParam, lParam);
-  // Signed: a captured pointer left or above the video gives negative coordinates.
-  POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  ClientToScreen(window, &point);
-  ScreenToClient(mouseTargetWindow, &point);
-  SendMessageA(mouseTargetWindow, message, wParam, MAKELPARAM(point.x, point.y));
-  return 0;
 }
 
 // Scripts give the edges unchecked: a width of extreme edges is kept within range.
@@ -146,19 +106,19 @@ void VideoPlayer::SetVisible(int32_t show) {
 void VideoPlayer::ShowPointWindow(int32_t show) {
   if (!pointWindow_) return;
   if (!show) {
-    ShowWindow(pointWindow_, SW_HIDE);
+    PlacePointWindow(pointWindow_, false, {0, 0});
     return;
   }
   RECT rendererRect;
-  if (!rendererWindow_ || !GetWindowRect(rendererWindow_, &rendererRect)) {
+  POINT corner;
+  if (rendererWindow_ && GetWindowRect(rendererWindow_, &rendererRect)) {
+    corner = {rendererRect.left, rendererRect.top};
+  } else {
     // No renderer window (a medium without video): where the video would sit.
-    POINT corner = {windowRect_.left, windowRect_.top};
+    corner = {windowRect_.left, windowRect_.top};
     ClientToScreen(hostWindow_, &corner);
-    rendererRect.left = corner.x;
-    rendererRect.top = corner.y;
   }
-  SetWindowPos(pointWindow_, HWND_TOPMOST, rendererRect.left, rendererRect.top, 1, 1,
-               SWP_SHOWWINDOW);
+  PlacePointWindow(pointWindow_, true, corner);
 }
 
 void VideoPlayer::HoldShownPicture() {

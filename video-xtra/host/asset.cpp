@@ -50,9 +50,9 @@ KxResult SetFileName(HostValues* values, PlayerServices* playerServices, HostMov
   if (!player->hasHostWindow()) stage = AttachStage(playerServices, movie, casts, player);
   if (text != 0 || stage != 0) return kErrFileName;
   name[kPathLimit - 1] = 0;
-  std::memcpy(player->path(), name, kPathLimit);
+  std::memcpy(player->settings.path, name, kPathLimit);
   // Whether the file opened shows in the player's state, not in the result.
-  player->Open(player->path());
+  player->Open(player->settings.path);
   return 0;
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "class_table.h"
-#include "player.h"
+#include "system_calls.h"
 #include "video_interfaces.h"
 
 namespace kx {
@@ -85,6 +85,19 @@ KxResult KX_CALL SpriteDraw(InterfaceObject* self, const HostRect* rect, uint32_
                             DrawContext* context);
 KxResult KX_CALL SpriteHandleEvent(InterfaceObject* self, const EventRecord* event, uint32_t,
                                    int32_t* handled);
+
+// The codes the sprite answers, each range with what it does; any other code it ignores.
+struct EventRow {
+  int32_t first, last;
+  const char* does;                   // what it is for, as kxvideo_tables prints it
+  int32_t (*handle)(Player* player);  // the handled flag; the player may be null: a sprite
+                                      // not linked yet
+};
+struct EventTable {
+  const EventRow* rows;
+  size_t count;
+};
+extern const EventTable kSpriteEvents;
 
 // "FileName" set through either object: pause, the stage window the first time, the path,
 // Open. `movie` is the object's own field, replaced by the current movie when the stage is

@@ -17,8 +17,8 @@ PropertyReading Float(double v) { return {PropertyReading::Float, 0, v, nullptr}
 PropertyReading Text(const char* t) { return {PropertyReading::Text, 0, 0.0, t}; }
 
 // --- How they read. A closed player reads its defaults.
-PropertyReading ReadWantEvent(Player& p) { return Integer(p.wantEvent()); }
-PropertyReading ReadFileName(Player& p) { return Text(IsOpen(p) ? p.path() : ""); }
+PropertyReading ReadWantEvent(Player& p) { return Integer(p.settings.wantEvent); }
+PropertyReading ReadFileName(Player& p) { return Text(IsOpen(p) ? p.settings.path : ""); }
 PropertyReading ReadState(Player& p) { return Text(StateName(p.state())); }
 // Closed, the rate reads as the integer 0, not as a float.
 PropertyReading ReadMovieRate(Player& p) { return IsOpen(p) ? Float(p.rate()) : Integer(0); }
@@ -42,8 +42,8 @@ PropertyReading ReadVisible(Player& p) { return Integer(Flag(p.visible())); }
 PropertyReading ReadVideo(Player& p) { return Integer(IsOpen(p) ? kTrue : 0); }
 PropertyReading ReadNativeWidth(Player& p) { return Integer(IsOpen(p) ? p.nativeWidth() : 0); }
 PropertyReading ReadNativeHeight(Player& p) { return Integer(IsOpen(p) ? p.nativeHeight() : 0); }
-PropertyReading ReadPausedAtStart(Player& p) { return Integer(Flag(p.pausedAtStart())); }
-PropertyReading ReadLoop(Player& p) { return Integer(Flag(p.loop())); }
+PropertyReading ReadPausedAtStart(Player& p) { return Integer(Flag(p.settings.pausedAtStart)); }
+PropertyReading ReadLoop(Player& p) { return Integer(Flag(p.settings.loop)); }
 PropertyReading ReadZero(Player&) { return Integer(0); }
 PropertyReading ReadTrue(Player&) { return Integer(kTrue); }
 
@@ -65,16 +65,18 @@ void ApplyFrameRate(Player& player, int32_t frames) {
   player.Play();
 }
 void ApplyMovieTime(Player& p, int32_t ticks) { p.SetPosition(TicksToSeconds(ticks)); }
-void ApplyMovieTimeLoad(Player& p, int32_t ticks) { p.SetStartPosition(TicksToSeconds(ticks)); }
+void ApplyMovieTimeLoad(Player& p, int32_t ticks) {
+  p.settings.startPosition = TicksToSeconds(ticks);
+}
 void ApplyCurrentFrame(Player& p, int32_t frame) { p.SetPosition(p.GetFrameTime() * frame); }
 void ApplyCurrentTime(Player& p, int32_t ms) { p.SetPosition(MillisecondsToSeconds(ms)); }
 void ApplyVolume(Player& p, int32_t level) { p.SetVolume(level); }
 void ApplyVisible(Player& p, int32_t show) { p.SetVisible(show != 0); }
 void ApplyPointWnd(Player& p, int32_t show) { p.ShowPointWindow(show != 0); }
-void ApplyPausedAtStart(Player& p, int32_t flag) { p.SetPausedAtStart(flag != 0); }
-void ApplyLoop(Player& p, int32_t flag) { p.SetLoop(flag != 0); }
+void ApplyPausedAtStart(Player& p, int32_t flag) { p.settings.pausedAtStart = flag != 0; }
+void ApplyLoop(Player& p, int32_t flag) { p.settings.loop = flag != 0; }
 // The asset keeps "WantEvent" as 1 or 0.
-void ApplyWantEventFlag(Player& p, int32_t flag) { p.SetWantEvent(flag != 0); }
+void ApplyWantEventFlag(Player& p, int32_t flag) { p.settings.wantEvent = flag != 0; }
 
 // --- How they are set.
 // An integer the player takes; a value that is none is kErrNotInteger.
@@ -90,7 +92,7 @@ KxResult SetInteger(PropertyTarget& target, const HostValue* value) {
 KxResult SetWantEventAsGiven(PropertyTarget& target, const HostValue* value) {
   int32_t integer = 0;
   KxResult result = target.values->ops->valueToInteger(target.values, value, &integer);
-  if (result == 0) target.player.SetWantEvent(integer);
+  if (result == 0) target.player.settings.wantEvent = integer;
   return result;
 }
 // Taken and kept nowhere: the host's result of reading it as an integer.
@@ -110,40 +112,40 @@ KxResult SetFileNameValue(PropertyTarget& target, const HostValue* value) {
 }
 
 const PropertyRow kAssetRows[] = {
-    {"WantEvent", ReadWantEvent, SetInteger<ApplyWantEventFlag>},
-    {"FileName", ReadFileName, SetFileNameValue},
+    {"WantEvent", ReadWantEvent, SetInteger<ApplyWantEventFlag>, Takes::Integer},
+    {"FileName", ReadFileName, SetFileNameValue, Takes::Text},
     {"FrameRate", ReadFrameRate, nullptr},
     {"Duration", ReadDuration, nullptr},
     {"Video", ReadVideo, nullptr},
     {"NativeWidth", ReadNativeWidth, nullptr},
     {"NativeHeight", ReadNativeHeight, nullptr},
-    {"PausedAtStart", ReadPausedAtStart, SetInteger<ApplyPausedAtStart>},
-    {"Loop", ReadLoop, SetInteger<ApplyLoop>},
-    {"Controller", ReadZero, CheckInteger},
-    {"DirectToStage", ReadTrue, CheckInteger},
+    {"PausedAtStart", ReadPausedAtStart, SetInteger<ApplyPausedAtStart>, Takes::Integer},
+    {"Loop", ReadLoop, SetInteger<ApplyLoop>, Takes::Integer},
+    {"Controller", ReadZero, CheckInteger, Takes::HostInteger},
+    {"DirectToStage", ReadTrue, CheckInteger, Takes::HostInteger},
 };
 
 const PropertyRow kSpriteRows[] = {
-    {"FileName", ReadFileName, SetFileNameValue},
+    {"FileName", ReadFileName, SetFileNameValue, Takes::Text},
     {"State", ReadState, nullptr},
-    {"MovieRate", ReadMovieRate, SetMovieRateValue},
-    {"FrameRate", ReadFrameRate, SetInteger<ApplyFrameRate>},
-    {"MovieTime", ReadMovieTime, SetInteger<ApplyMovieTime>},
-    {"MovieTimeLoad", nullptr, SetInteger<ApplyMovieTimeLoad>},
-    {"CurrentFrame", ReadCurrentFrame, SetInteger<ApplyCurrentFrame>},
-    {"CurrentTime", ReadCurrentTime, SetInteger<ApplyCurrentTime>},
+    {"MovieRate", ReadMovieRate, SetMovieRateValue, Takes::Number},
+    {"FrameRate", ReadFrameRate, SetInteger<ApplyFrameRate>, Takes::Integer},
+    {"MovieTime", ReadMovieTime, SetInteger<ApplyMovieTime>, Takes::Integer},
+    {"MovieTimeLoad", nullptr, SetInteger<ApplyMovieTimeLoad>, Takes::Integer},
+    {"CurrentFrame", ReadCurrentFrame, SetInteger<ApplyCurrentFrame>, Takes::Integer},
+    {"CurrentTime", ReadCurrentTime, SetInteger<ApplyCurrentTime>, Takes::Integer},
     {"Duration", ReadDuration, nullptr},
-    {"Volume", ReadVolume, SetInteger<ApplyVolume>},
-    {"Visible", ReadVisible, SetInteger<ApplyVisible>},
-    {"PointWnd", nullptr, SetInteger<ApplyPointWnd>},
+    {"Volume", ReadVolume, SetInteger<ApplyVolume>, Takes::Integer},
+    {"Visible", ReadVisible, SetInteger<ApplyVisible>, Takes::Integer},
+    {"PointWnd", nullptr, SetInteger<ApplyPointWnd>, Takes::Integer},
     {"Video", ReadVideo, nullptr},
     {"NativeWidth", ReadNativeWidth, nullptr},
     {"NativeHeight", ReadNativeHeight, nullptr},
-    {"PausedAtStart", ReadPausedAtStart, SetInteger<ApplyPausedAtStart>},
-    {"Loop", ReadLoop, SetInteger<ApplyLoop>},
-    {"Controller", ReadZero, CheckInteger},
-    {"DirectToStage", ReadTrue, CheckInteger},
-    {"WantEvent", ReadWantEvent, SetWantEventAsGiven},
+    {"PausedAtStart", ReadPausedAtStart, SetInteger<ApplyPausedAtStart>, Takes::Integer},
+    {"Loop", ReadLoop, SetInteger<ApplyLoop>, Takes::Integer},
+    {"Controller", ReadZero, CheckInteger, Takes::HostInteger},
+    {"DirectToStage", ReadTrue, CheckInteger, Takes::HostInteger},
+    {"WantEvent", ReadWantEvent, SetWantEventAsGiven, Takes::HostInteger},
 };
 
 }  // namespace

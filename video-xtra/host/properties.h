@@ -1,11 +1,12 @@
 #pragma once
 // The script properties of the video asset and the video sprite: one row each, its name
-// (compared as SameName does), how it reads and how it is set. A property is added with a
-// row in its class's table and the function that reads or sets it (properties.cpp).
+// (compared as SameName does), how it reads, how it is set and what kind of value it takes.
+// A property is added with a row in its class's table and the function that reads or sets it
+// (properties.cpp). kxvideo_tables prints the tables for the script fuzzer's model.
 #include <cstddef>
 
 #include "host_abi.h"
-#include "player.h"
+#include "system_calls.h"
 #include "sprite_host_abi.h"
 #include "video_properties.h"
 
@@ -21,11 +22,21 @@ struct PropertyTarget {
   MovieCasts** casts;  // null for the asset, which keeps no casts
 };
 
+// What a property's set takes, and so what a value of another kind gives back.
+enum class Takes {
+  Nothing,      // read only: kErrUnknownProperty
+  Integer,      // kErrNotInteger
+  Number,       // a float or an integer; kErrNotNumber
+  Text,         // kErrFileName
+  HostInteger,  // an integer; else the host's own result of reading one
+};
+
 struct PropertyRow {
   const char* text;
   PropertyReading (*read)(Player& player);  // null: it can only be set
   // 0, or what the value's failure gives; null: it is read only (kErrUnknownProperty).
   KxResult (*set)(PropertyTarget& target, const HostValue* value);
+  Takes takes = Takes::Nothing;  // Nothing exactly when set is null
 };
 
 struct PropertyTable {

@@ -40,14 +40,15 @@ int32_t ScreenShot(SpriteInstance* sprite, int32_t count, const HostValue* argum
   player.Pause();
   HostValues* values = sprite->values;
   if (count == 2) {
-    player.SetCaptureSizeSet(0);
+    player.settings.captureSizeSet = 0;
   } else if (count == 4) {
-    player.SetCaptureSizeSet(1);
+    player.settings.captureSizeSet = 1;
     int32_t width = 0, height = 0;
     if (values->ops->valueToInteger(values, &arguments[2], &width) != 0 ||
         values->ops->valueToInteger(values, &arguments[3], &height) != 0)
       return 0;
-    player.SetCaptureSize(width, height);
+    player.settings.captureWidth = width;
+    player.settings.captureHeight = height;
   } else {
     return 0;  // paused all the same
   }
@@ -146,21 +147,18 @@ int32_t CloseMedia(Player* player) {
   return 0;
 }
 
-// The codes the sprite answers, each range with what it does; any other code it ignores.
-struct EventRow {
-  int32_t first, last;
-  int32_t (*handle)(Player* player);  // the player may be null: a sprite not linked yet
-};
 const EventRow kEvents[] = {
-    {kEventMouseFirst, kEventMouseLast, MouseOver},
-    {kEventIdle, kEventIdle, NoticeTheEnd},
-    {kEventClaimed, kEventClaimed, Claim},
-    {kEventCloseMedia, kEventCloseMedia, CloseMedia},
-    {kEventCloseMediaAlso, kEventCloseMediaAlso, CloseMedia},
-    {kEventMouseMoreFirst, kEventMouseMoreLast, MouseOver},
+    {kEventMouseFirst, kEventMouseLast, "mouse", MouseOver},
+    {kEventIdle, kEventIdle, "notice the end", NoticeTheEnd},
+    {kEventClaimed, kEventClaimed, "claim", Claim},
+    {kEventCloseMedia, kEventCloseMedia, "close media", CloseMedia},
+    {kEventCloseMediaAlso, kEventCloseMediaAlso, "close media", CloseMedia},
+    {kEventMouseMoreFirst, kEventMouseMoreLast, "mouse", MouseOver},
 };
 
 }  // namespace
+
+const EventTable kSpriteEvents = {kEvents, sizeof kEvents / sizeof kEvents[0]};
 
 KxResult KX_CALL SpriteHandleEvent(InterfaceObject* self, const EventRecord* event, uint32_t,
                                    int32_t* handled) {
@@ -168,8 +166,10 @@ KxResult KX_CALL SpriteHandleEvent(InterfaceObject* self, const EventRecord* eve
   WriteDebugLine(kEventLine);
   YieldTimeSlice();
   int32_t flag = 0;
-  for (const EventRow& row : kEvents)
+  for (size_t i = 0; i < kSpriteEvents.count; ++i) {
+    const EventRow& row = kSpriteEvents.rows[i];
     if (event->code >= row.first && event->code <= row.last) flag = row.handle(player);
+  }
   *handled = flag;
   return 0;
 }

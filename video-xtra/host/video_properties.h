@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "player.h"
+#include "system_calls.h"
 
 namespace kx {
 

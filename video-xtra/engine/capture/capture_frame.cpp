@@ -208,8 +208,8 @@ HGLOBAL VideoPlayer::CaptureFrame() {
   char name[sizeof settings.path];
   std::memcpy(name, settings.path, sizeof name - 1);
   name[sizeof name - 1] = '\0';
-  wchar_t wideName[260];
-  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, 260) == 0) wideName[0] = L'\0';
+  wchar_t wideName[kPathLimit];
+  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, kPathLimit) == 0) wideName[0] = L'\0';
 
   // The frame on the stage, from the player's own renderer; left invalid where it gives none.
   SourceFrame frame;
@@ -251,19 +251,12 @@ HGLOBAL VideoPlayer::CaptureFrame() {
                              static_cast<int32_t>(height));
   uint8_t* pixels = Bytes(result) + capture::kResultHeaderBytes;
   std::memset(pixels, 0, layout.totalBytes - capture::kResultHeaderBytes);
-  if (!ScaleBilinear24(Bytes(intermediate), frame.image.width, frame.image.height,
-                       3 * frame.image.width, pixels, static_cast<int32_t>(width),
-                       static_cast<int32_t>(height), layout.rowBytes))
+  if (!capture::ScaleBilinear24(
+          {Bytes(intermediate), frame.image.width, frame.image.height, 3 * frame.image.width},
+          {pixels, static_cast<int32_t>(width), static_cast<int32_t>(height), layout.rowBytes},
+          productTable_))
     return nullptr;
   return result.release();
-}
-
-bool VideoPlayer::ScaleBilinear24(const uint8_t* source, int32_t sourceWidth,
-                                  int32_t sourceHeight, int32_t sourceRowBytes, uint8_t* dest,
-                                  int32_t destWidth, int32_t destHeight,
-                                  int32_t destRowBytes) const {
-  return capture::ScaleBilinear24(source, sourceWidth, sourceHeight, sourceRowBytes, dest,
-                                  destWidth, destHeight, destRowBytes, productTable_);
 }
 
 }  // namespace kx::engine

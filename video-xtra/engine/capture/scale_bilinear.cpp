@@ -149,26 +149,23 @@ constexpr size_t kMaxPackedColumnPairs = 16;
 
 }  // namespace
 
-bool ScaleBilinear24(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                     int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
-                     int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {
-  if (!source || !dest || !productTable) return false;
-  if (sourceWidth < 0 || sourceHeight < 0 || destWidth < 0 || destHeight < 0) return false;
-  if (destWidth == 0 || destHeight == 0) return true;
-  if (sourceWidth == 0 || sourceHeight == 0) return false;
-  if (static_cast<int64_t>(sourceRowBytes) < int64_t{3} * sourceWidth ||
-      static_cast<int64_t>(destRowBytes) < int64_t{3} * destWidth)
+bool ScaleBilinear24(const ConstImageView& source, const ImageView& dest,
+                     const int32_t* productTable) {
+  if (!source.pixels || !dest.pixels || !productTable) return false;
+  if (source.width < 0 || source.height < 0 || dest.width < 0 || dest.height < 0) return false;
+  if (dest.width == 0 || dest.height == 0) return true;
+  if (source.width == 0 || source.height == 0) return false;
+  if (static_cast<int64_t>(source.rowBytes) < int64_t{3} * source.width ||
+      static_cast<int64_t>(dest.rowBytes) < int64_t{3} * dest.width)
     return false;
   auto vector = ProcessorHasSsse3() ? ScaleBilinear24Ssse3 : ScaleBilinear24Vector;
-  return vector(source, sourceWidth, sourceHeight, sourceRowBytes, dest, destWidth, destHeight,
-                destRowBytes, productTable) ||
-         ScaleBilinear24Plain(source, sourceWidth, sourceHeight, sourceRowBytes, dest,
-                              destWidth, destHeight, destRowBytes, productTable);
+  return vector(source, dest, productTable) || ScaleBilinear24Plain(source, dest, productTable);
 }
 
-bool ScaleBilinear24Plain(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                          int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
-                          int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {
+bool ScaleBilinear24Plain(const ConstImageView& source, const ImageView& dest,
+                          const int32_t* productTable) {
+  const int32_t sourceWidth = source.width, sourceHeight = source.height;
+  const int32_t destWidth = dest.width, destHeight = dest.height, destRowBytes = dest.rowBytes;
   // Sums of products are formed unsigned: a table that breaks its contract then gives
   // wrong pixels, never an overflow (same-width signed and unsigned may alias).
   const uint32_t* products = reinterpret_cast<const uint32_t*>(productTable);
@@ -231,7 +228,7 @@ bool ScaleBilinear24Plain(const uint8_t* source, int32_t sourceWidth, int32_t so
       if (slotRow[s] == row) return slot[s];
     // Replace the slot holding the lower row: rows only move forward.
     const int s = slotRow[0] < slotRow[1] ? 0 : 1;
-    BlendRow(source + row * sourceRowBytes, steps, slot[s]);
+    BlendRow(source.pixels + row * source.rowBytes, steps, slot[s]);
     slotRow[s] = row;
     return slot[s];
   };
@@ -252,7 +249,7 @@ bool ScaleBilinear24Plain(const uint8_t* source, int32_t sourceWidth, int32_t so
     const RowPlan& r = plan[static_cast<size_t>(j)];
     const uint8_t* nearRow = blended(r.source);
     const uint8_t* farRow = r.source + 1 < hsrc ? blended(r.source + 1) : nearRow;
-    uint8_t* out = dest + j * destRowBytes;
+    uint8_t* out = dest.pixels + j * destRowBytes;
     if (j + 1 < hd && plan[static_cast<size_t>(j + 1)].source == r.source &&
         packCheck.Fits(r.weight, plan[static_cast<size_t>(j + 1)].weight)) {
       const RowPlan& r2 = plan[static_cast<size_t>(j + 1)];

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image_view.h"
+
 namespace kx::engine::capture {
 
 // Where one destination column (or row) samples the source: the left (lower) neighbour
@@ -21,24 +23,25 @@ void ColumnSamples(int32_t sourceWidth, int32_t destWidth, ScaleSample* out);
 // One entry per destination row: the stepped source row and its single-precision weight.
 void RowSamples(int32_t sourceHeight, int32_t destHeight, ScaleSample* out);
 
+// The signature every way shares, for tests and benchmarks that run each in turn.
+using ScaleFunction = bool (*)(const ConstImageView& source, const ImageView& dest,
+                               const int32_t* productTable);
+
 // Both take arguments that ScaleBilinear24 has checked: buffers present, sizes positive,
 // strides at least a row. They return false, having written nothing, when memory runs out.
-bool ScaleBilinear24Plain(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                          int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
-                          int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
+bool ScaleBilinear24Plain(const ConstImageView& source, const ImageView& dest,
+                     const int32_t* productTable);
 
 // Multiplies instead of reading the table, so it first makes sure that every table row the
 // scaling would read holds a * b; when one does not (or off x86) it also returns false.
-bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                           int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
-                           int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
+bool ScaleBilinear24Vector(const ConstImageView& source, const ImageView& dest,
+                     const int32_t* productTable);
 
 // The SSE2 way's plan with SSSE3 blends: byte averages and shuffles for a reduction by two
 // both ways, unsigned-by-signed multiply-adds for the rest. Declines like the SSE2 way, and
 // also on a processor without SSSE3.
-bool ScaleBilinear24Ssse3(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                          int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
-                          int32_t destHeight, int32_t destRowBytes, const int32_t* productTable);
+bool ScaleBilinear24Ssse3(const ConstImageView& source, const ImageView& dest,
+                     const int32_t* productTable);
 
 // Whether this processor runs SSSE3 (never off x86). Asked once, then remembered.
 bool ProcessorHasSsse3();

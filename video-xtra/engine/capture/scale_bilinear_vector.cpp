@@ -271,9 +271,13 @@ template <bool kHalfColumns, bool kHalfRow>
 // The SSE2 way; with ssse3, the rows kept for reuse and their vertical blends go through
 // SSSE3 multiply-adds, and so do two source rows that one destination row samples, as far
 // as their 16-byte stores stay inside the row.
-bool ScaleVector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                 int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth, int32_t destHeight,
-                 int32_t destRowBytes, const int32_t* productTable, bool ssse3) {
+bool ScaleVector(const ConstImageView& from, const ImageView& to, const int32_t* productTable,
+                 bool ssse3) {
+  const uint8_t* const source = from.pixels;
+  const int32_t sourceWidth = from.width, sourceHeight = from.height;
+  const int32_t sourceRowBytes = from.rowBytes;
+  uint8_t* const dest = to.pixels;
+  const int32_t destWidth = to.width, destHeight = to.height, destRowBytes = to.rowBytes;
   const size_t bytes = 3 * static_cast<size_t>(destWidth);
   const size_t paddedBytes = (bytes + 15) & ~size_t{15};
   ScratchVector<ScaleSample> columnSamples, rowSamples;
@@ -396,19 +400,18 @@ bool ScaleVector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeigh
 
 }  // namespace
 
-bool ScaleBilinear24Vector(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                           int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
-                           int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {
-  return ScaleVector(source, sourceWidth, sourceHeight, sourceRowBytes, dest, destWidth,
-                     destHeight, destRowBytes, productTable, false);
+bool ScaleBilinear24Vector(const ConstImageView& source, const ImageView& dest,
+                           const int32_t* productTable) {
+  return ScaleVector(source, dest, productTable, false);
 }
 
 // A reduction by two both ways (every column k on source pixels 2k and 2k + 1, every weight
 // 128) goes row by row through the SSSE3 halving; anything else the SSE2 way.
-bool ScaleBilinear24Ssse3(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                          int32_t sourceRowBytes, uint8_t* dest, int32_t destWidth,
-                          int32_t destHeight, int32_t destRowBytes, const int32_t* productTable) {
+bool ScaleBilinear24Ssse3(const ConstImageView& source, const ImageView& dest,
+                          const int32_t* productTable) {
   if (!ProcessorHasSsse3()) return false;
+  const int32_t sourceWidth = source.width, sourceHeight = source.height;
+  const int32_t destWidth = dest.width, destHeight = dest.height;
   ScratchVector<ScaleSample> columnSamples, rowSamples;
   if (!columnSamples.Resize(static_cast<size_t>(destWidth)) ||
       !rowSamples.Resize(static_cast<size_t>(destHeight)))
@@ -422,14 +425,14 @@ bool ScaleBilinear24Ssse3(const uint8_t* source, int32_t sourceWidth, int32_t so
     for (size_t j = 0; halving && j < rowSamples.size(); ++j) halving = rowSamples[j].weight == 128;
   }
   if (!halving)
-    return ScaleVector(source, sourceWidth, sourceHeight, sourceRowBytes, dest, destWidth,
-                       destHeight, destRowBytes, productTable, true);
+    return ScaleVector(source, dest, productTable, true);
   if (!RowHoldsProducts(productTable + 128 * 256, 128)) return false;
   for (size_t j = 0; j < rowSamples.size(); ++j) {
     const int64_t nearIndex = rowSamples[j].index;
     const int64_t farIndex = nearIndex + 1 < sourceHeight ? nearIndex + 1 : nearIndex;
-    HalveRowSsse3(source + nearIndex * sourceRowBytes, source + farIndex * sourceRowBytes,
-                  dest + static_cast<int64_t>(j) * destRowBytes, destWidth);
+    HalveRowSsse3(source.pixels + nearIndex * source.rowBytes,
+                  source.pixels + farIndex * source.rowBytes,
+                  dest.pixels + static_cast<int64_t>(j) * dest.rowBytes, destWidth);
   }
   return true;
 }
@@ -437,12 +440,10 @@ bool ScaleBilinear24Ssse3(const uint8_t* source, int32_t sourceWidth, int32_t so
 #else
 
 // Not an x86 build: every blend reads the table.
-bool ScaleBilinear24Vector(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t, int32_t,
-                           int32_t, const int32_t*) {
+bool ScaleBilinear24Vector(const ConstImageView&, const ImageView&, const int32_t*) {
   return false;
 }
-bool ScaleBilinear24Ssse3(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t, int32_t,
-                          int32_t, const int32_t*) {
+bool ScaleBilinear24Ssse3(const ConstImageView&, const ImageView&, const int32_t*) {
   return false;
 }
 

@@ -424,7 +424,9 @@ TEST_F(RealGraphTest, TwoPlayersOnOneStageFollowTheLatestOpen) {
     RECT placed = {};
     GetWindowRect(p.rendererWindow(), &placed);
     MapWindowPoints(nullptr, stage, reinterpret_cast<POINT*>(&placed), 2);
-    return EqualRect(&placed, &p.windowRect()) != 0;
+    const PlayerRect& kept = p.windowRect();
+    return placed.left == kept.left && placed.top == kept.top && placed.right == kept.right &&
+           placed.bottom == kept.bottom;
   };
   struct Order {
     const char* what;

@@ -59,7 +59,7 @@ TEST_F(AssetTest, FlagsReadMinusOneAndWantEventIsStoredAsOneOrZero) {
   EXPECT_EQ(Read(asset, "PausedAtStart"), "-1");
   EXPECT_EQ(Write(asset, "WantEvent", Int(5)), 0);
   EXPECT_EQ(Read(asset, "WantEvent"), "1");
-  EXPECT_EQ(player->wantEvent(), 1);
+  EXPECT_EQ(player->settings.wantEvent, 1);
   EXPECT_EQ(Write(asset, "Loop", Int(0)), 0);
   EXPECT_EQ(Read(asset, "Loop"), "0");
 }
@@ -94,7 +94,7 @@ TEST_F(AssetTest, ANameTheHostCannotTurnIntoTextGivesItsResult) {
   EXPECT_EQ(out.word[0], 7u);
   HostValue five = Int(5);
   EXPECT_EQ(AssetTable(asset).SetProperty(asset, name, &five), kRefused);
-  EXPECT_EQ(player->loop(), 0);
+  EXPECT_EQ(player->settings.loop, 0);
 }
 
 TEST_F(AssetTest, FileNameAttachesTheStageOnceAndOpens) {
@@ -152,7 +152,7 @@ TEST_F(AssetTest, ARefusedFileNameLeavesTheOpenClipsName) {
   EXPECT_EQ(Write(asset, "FileName", Text("b.mpg")), kx::kErrFileName);
   EXPECT_EQ(player->log, Log{});
   EXPECT_EQ(player->state(), kx::Player::Stopped);
-  EXPECT_STREQ(player->path(), "a.mpg");
+  EXPECT_STREQ(player->settings.path, "a.mpg");
   EXPECT_EQ(Read(asset, "FileName"), "text \"a.mpg\"");
   // Given a stage again, the next name is taken.
   world.host.Movie().RefuseStage(0);

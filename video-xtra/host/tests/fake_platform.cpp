@@ -1,4 +1,4 @@
-// The native side of player.h: fake players and a fake system, as fake_player.h declares.
+// The native side of system_calls.h: fake players and a fake system, as fake_player.h declares.
 #include <algorithm>
 #include <cstdlib>
 
@@ -30,9 +30,9 @@ FakePlayer::~FakePlayer() {
 }
 
 void* FakePlayer::CaptureFrame() {
-  bool sized = captureSizeSet != 0;
-  int32_t w = sized ? captureWidth : rect.right - rect.left;
-  int32_t h = sized ? captureHeight : rect.bottom - rect.top;
+  bool sized = settings.captureSizeSet != 0;
+  int32_t w = sized ? settings.captureWidth : rect.right - rect.left;
+  int32_t h = sized ? settings.captureHeight : rect.bottom - rect.top;
   Note("CaptureFrame", w, h);
   return captureWorks ? System().NewFrame(w, h) : nullptr;
 }

@@ -1,19 +1,20 @@
 #pragma once
 // A player that records what the asset and sprite ask of it, with the engine's defaults
-// and a simple model of its states, and the fake system calls of the sprite.
+// and a simple model of its states, and the fake system calls of the sprite. What the host
+// writes into `settings` is read back from there; operations are logged.
 #include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "player.h"
+#include "system_calls.h"
 
 namespace fakevideo {
 
 using Log = std::vector<std::string>;
 
-class FakePlayer final : public kx::Player {
+class FakePlayer final : public kx::engine::Player {
  public:
   // What the fake answers; tests set them.
   bool openWorks = true;
@@ -26,40 +27,22 @@ class FakePlayer final : public kx::Player {
 
   // What it keeps.
   uint32_t stateValue = Uninitialized;
-  char pathBuffer[kx::kPathLimit] = {};
   double rateValue = 0.0;
   int32_t visibleValue = 0;
   kx::PlayerRect rect = {0, 0, 0, 0};
   void* hostWindow = nullptr;
-  int32_t pausedAtStartValue = 1, loopValue = 0, wantEventValue = 0;
-  double startPosition = 0.0;
-  int32_t captureSizeSet = 0, captureWidth = 0, captureHeight = 0;
-  Log log;  // every operation and setting, in order
+  Log log;  // every operation, in order
 
   ~FakePlayer() override;
 
   uint32_t state() const override { return stateValue; }
-  char* path() override { return pathBuffer; }
   double rate() const override { return rateValue; }
   void RecordRate(double r) override { Note("RecordRate", r); rateValue = r; }
   int32_t nativeWidth() const override { return IsOpen() ? width : 0; }
   int32_t nativeHeight() const override { return IsOpen() ? height : 0; }
   int32_t visible() const override { return visibleValue; }
-  kx::PlayerRect windowRect() const override { return rect; }
+  const kx::PlayerRect& windowRect() const override { return rect; }
   bool hasHostWindow() const override { return hostWindow != nullptr; }
-  int32_t pausedAtStart() const override { return pausedAtStartValue; }
-  void SetPausedAtStart(int32_t v) override { Note("SetPausedAtStart", v); pausedAtStartValue = v; }
-  int32_t loop() const override { return loopValue; }
-  void SetLoop(int32_t v) override { Note("SetLoop", v); loopValue = v; }
-  int32_t wantEvent() const override { return wantEventValue; }
-  void SetWantEvent(int32_t v) override { Note("SetWantEvent", v); wantEventValue = v; }
-  void SetStartPosition(double s) override { Note("SetStartPosition", s); startPosition = s; }
-  void SetCaptureSizeSet(int32_t v) override { Note("SetCaptureSizeSet", v); captureSizeSet = v; }
-  void SetCaptureSize(int32_t w, int32_t h) override {
-    Note("SetCaptureSize", w, h);
-    captureWidth = w;
-    captureHeight = h;
-  }
 
   void AttachHost(void* window) override {
     Note("AttachHost", reinterpret_cast<uintptr_t>(window));
@@ -70,13 +53,17 @@ class FakePlayer final : public kx::Player {
     stateValue = Uninitialized;
     if (!openWorks) return;
     stateValue = Stopped;
-    if (!pausedAtStartValue) {
+    if (!settings.pausedAtStart) {
       rateValue = 1.0;
       stateValue = Playing;
       visibleValue = 1;
     }
   }
-  void Close() override { Note("Close"); stateValue = Uninitialized; }
+  int32_t Close() override {
+    Note("Close");
+    stateValue = Uninitialized;
+    return 0;
+  }
   void Play() override {
     Note("Play");
     if (stateValue == Stopped || stateValue == Paused) {

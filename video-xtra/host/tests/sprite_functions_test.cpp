@@ -64,7 +64,7 @@ TEST_F(SpriteFunctionsTest, ScreenShotStoresTheFrameInABitmapMember) {
   player->log.clear();
   const int32_t held = world.HostReferences();
   EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 7})), "1");
-  EXPECT_EQ(player->log, (Log{"Pause", "SetCaptureSizeSet 0", "CaptureFrame 320 240"}));
+  EXPECT_EQ(player->log, (Log{"Pause", "CaptureFrame 320 240"})) << "the window's size";
   ASSERT_EQ(world.host.Casts().CreatedMembers().size(), 1u);
   EXPECT_EQ(world.host.Casts().CreatedMembers()[0].cast, 1);
   EXPECT_EQ(world.host.Casts().CreatedMembers()[0].member, 7);
@@ -82,8 +82,7 @@ TEST_F(SpriteFunctionsTest, ScreenShotStoresTheFrameInABitmapMember) {
   // With a size: 80 x 60. The member frees the image it held before.
   player->log.clear();
   EXPECT_EQ(Call(sprite, "ScreenShot", Ints({0, 7, 80, 60})), "1");
-  EXPECT_EQ(player->log, (Log{"Pause", "SetCaptureSizeSet 1", "SetCaptureSize 80 60",
-                              "CaptureFrame 80 60"}));
+  EXPECT_EQ(player->log, (Log{"Pause", "CaptureFrame 80 60"})) << "the size asked for";
   EXPECT_EQ(System().freedFrames, std::vector<void*>{image});
   EXPECT_EQ(static_cast<int32_t*>(world.Image(7))[1], 60);
 }
@@ -176,7 +175,8 @@ TEST_F(SpriteFunctionsTest, ScreenShotArgumentCountsAndAClosedPlayer) {
   player->log.clear();
   std::vector<HostValue> args = {Int(0), Int(1), Int(80), Text("60")};
   EXPECT_EQ(Call(sprite, "ScreenShot", args), "0");
-  EXPECT_EQ(player->log, (Log{"Pause", "SetCaptureSizeSet 1"}));
+  EXPECT_EQ(player->log, Log{"Pause"});
+  EXPECT_EQ(player->settings.captureSizeSet, 1);
   EXPECT_TRUE(world.host.Casts().CreatedMembers().empty());
 }
 

@@ -1,5 +1,6 @@
 // The video sprite's properties, links and fixed entries.
 #include "kxvideo.h"
+#include "properties.h"
 #include "video_fixture.h"
 
 namespace fakevideo {
@@ -77,7 +78,7 @@ TEST_F(SpriteTest, PositionsAreSetInTicksMillisecondsAndFrames) {
 
 TEST_F(SpriteTest, MovieTimeLoadIsTheNextOpeningsStart) {
   EXPECT_EQ(Write(sprite, "MovieTimeLoad", Int(300)), 0);
-  EXPECT_EQ(player->startPosition, 5.0);
+  EXPECT_EQ(player->settings.startPosition, 5.0);
   EXPECT_EQ(Read(sprite, "MovieTimeLoad"), kUnknownProperty);
 }
 
@@ -150,13 +151,28 @@ TEST_F(SpriteTest, IntegerSettings) {
       {"Volume", 128, "SetVolume 128"},   {"Volume", 300, "SetVolume 300"},
       {"Visible", 7, "SetVisible 1"},     {"Visible", 0, "SetVisible 0"},
       {"PointWnd", -1, "ShowPointWindow 1"},
-      {"PausedAtStart", 0, "SetPausedAtStart 0"}, {"Loop", 5, "SetLoop 1"},
-      {"WantEvent", 5, "SetWantEvent 5"},
   };
   for (const auto& c : kCases) {
     player->log.clear();
     EXPECT_EQ(Write(sprite, c.name, Int(c.value)), 0) << c.name;
     EXPECT_EQ(player->log, Log{c.call}) << c.name;
+  }
+  // Settings the player reads at its next operation: written, no operation called.
+  const struct {
+    const char* name;
+    int32_t value;
+    int32_t kx::engine::PlayerSettings::*field;
+    int32_t kept;
+  } kSettings[] = {
+      {"PausedAtStart", 0, &kx::engine::PlayerSettings::pausedAtStart, 0},
+      {"Loop", 5, &kx::engine::PlayerSettings::loop, 1},
+      {"WantEvent", 5, &kx::engine::PlayerSettings::wantEvent, 5},
+  };
+  for (const auto& c : kSettings) {
+    player->log.clear();
+    EXPECT_EQ(Write(sprite, c.name, Int(c.value)), 0) << c.name;
+    EXPECT_EQ(player->settings.*c.field, c.kept) << c.name;
+    EXPECT_EQ(player->log, Log{}) << c.name;
   }
   EXPECT_EQ(Read(sprite, "WantEvent"), "5") << "the sprite keeps what it is given";
   EXPECT_EQ(Read(sprite, "Loop"), "-1");
@@ -174,7 +190,41 @@ TEST_F(SpriteTest, WrongKindsAndReadOnlyNamesChangeNothing) {
   for (const char* name : {"State", "Duration", "Video", "NativeWidth", "NativeHeight", "Other"})
     EXPECT_EQ(Write(sprite, name, Int(1)), kx::kErrUnknownProperty) << name;
   EXPECT_EQ(player->log, Log{});
-  EXPECT_EQ(player->wantEventValue, 0);
+  EXPECT_EQ(player->settings.wantEvent, 0);
+}
+
+// What a row says its set takes is what the set does with a value of another kind: the script
+// fuzzer's model predicts the refusals from the tables alone.
+TEST_F(SpriteTest, EveryRowRefusesWhatItsTableSaysItTakesNot) {
+  using kx::Takes;
+  const struct {
+    const kx::PropertyTable& table;
+    kx::InterfaceObject* face;
+  } kClasses[] = {{kx::kAssetProperties, asset}, {kx::kSpriteProperties, sprite}};
+  for (const auto& c : kClasses) {
+    for (size_t i = 0; i < c.table.count; ++i) {
+      const kx::PropertyRow& row = c.table.rows[i];
+      SCOPED_TRACE(row.text);
+      EXPECT_EQ(row.set == nullptr, row.takes == Takes::Nothing);
+      switch (row.takes) {
+        case Takes::Nothing:
+          EXPECT_EQ(Write(c.face, row.text, Int(1)), kx::kErrUnknownProperty);
+          break;
+        case Takes::Integer:
+          EXPECT_EQ(Write(c.face, row.text, Float(2.0)), kx::kErrNotInteger);
+          break;
+        case Takes::Number:
+          EXPECT_EQ(Write(c.face, row.text, Text("2")), kx::kErrNotNumber);
+          break;
+        case Takes::Text:
+          EXPECT_EQ(Write(c.face, row.text, Int(1)), kx::kErrFileName);
+          break;
+        case Takes::HostInteger:
+          EXPECT_EQ(Write(c.face, row.text, Text("2")), kxhost::kHostValueType);
+          break;
+      }
+    }
+  }
 }
 
 TEST_F(SpriteTest, TwoSpritesOfOneAssetShareThePlayer) {

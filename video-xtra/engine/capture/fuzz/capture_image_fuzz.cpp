@@ -152,8 +152,7 @@ void CheckImage(const uint8_t* block, size_t size, bool accepted,
     }
 }
 
-using Scaler = bool (*)(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t, int32_t,
-                        int32_t, const int32_t*);
+using Scaler = capture::ScaleFunction;
 
 }  // namespace
 
@@ -198,8 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int32_t* products = Products();
   const uint8_t* source = intermediate.data();
   const int32_t sourceRowBytes = 3 * image.width;
-  const bool scaled = capture::ScaleBilinear24(source, image.width, image.height, sourceRowBytes,
-                                               dest.data(), destWidth, destHeight, destRowBytes,
+  const bool scaled = capture::ScaleBilinear24({source, image.width, image.height, sourceRowBytes},
+                                               {dest.data(), destWidth, destHeight, destRowBytes},
                                                products);
   // It fails on a negative size or a short stride (writing nothing), succeeds otherwise,
   // and never writes a row's padding.
@@ -228,8 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The plain scaler against the mapping written out pixel by pixel, then every other way
   // against the plain one.
   std::vector<uint8_t> plain(dest.size(), kUntouched);
-  FUZZ_CHECK(capture::ScaleBilinear24Plain(source, image.width, image.height, sourceRowBytes,
-                                           plain.data(), destWidth, destHeight, destRowBytes,
+  FUZZ_CHECK(capture::ScaleBilinear24Plain({source, image.width, image.height, sourceRowBytes},
+                                           {plain.data(), destWidth, destHeight, destRowBytes},
                                            products));
   checkPadding(plain);
   std::vector<uint8_t> reference(dest.size(), kUntouched);
@@ -250,8 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               {capture::ScaleBilinear24Ssse3, x86 && capture::ProcessorHasSsse3()}};
   for (const auto& way : ways) {
     std::vector<uint8_t> got(dest.size(), kUntouched);
-    const bool ran = way.scale(source, image.width, image.height, sourceRowBytes, got.data(),
-                               destWidth, destHeight, destRowBytes, products);
+    const bool ran = way.scale({source, image.width, image.height, sourceRowBytes},
+                               {got.data(), destWidth, destHeight, destRowBytes}, products);
     FUZZ_CHECK(ran == way.runs);
     if (!ran) {
       untouched(got, 0, got.size());

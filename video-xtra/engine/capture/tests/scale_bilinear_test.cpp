@@ -41,8 +41,8 @@ Image Random(int w, int h, int pad, unsigned seed) {
 }
 
 bool Scale(Image& src, Image& dst, const std::vector<int32_t>& table) {
-  return ScaleBilinear24(src.bytes.data(), src.width, src.height, src.stride, dst.bytes.data(),
-                         dst.width, dst.height, dst.stride, table.data());
+  return ScaleBilinear24({src.bytes.data(), src.width, src.height, src.stride},
+                         {dst.bytes.data(), dst.width, dst.height, dst.stride}, table.data());
 }
 
 // Worked examples of the mapping, on one channel (the others stay 0).
@@ -171,29 +171,29 @@ TEST(ScaleBilinear24, RefusesWhatItCannotScale) {
   uint8_t* d = dst.data();
   struct Case {
     const char* what;
-    const uint8_t* src; int sw, sh, srb;
-    uint8_t* dst; int dw, dh, drb;
+    capture::ConstImageView src;
+    capture::ImageView dst;
     const int32_t* table;
     bool ok;
   } cases[] = {
-      {"no source", nullptr, 4, 4, 12, d, 4, 4, 12, table.data(), false},
-      {"no destination", s, 4, 4, 12, nullptr, 4, 4, 12, table.data(), false},
-      {"no table", s, 4, 4, 12, d, 4, 4, 12, nullptr, false},
-      {"negative source width", s, -4, 4, 12, d, 4, 4, 12, table.data(), false},
-      {"negative source height", s, 4, -4, 12, d, 4, 4, 12, table.data(), false},
-      {"negative destination width", s, 4, 4, 12, d, -4, 4, 12, table.data(), false},
-      {"negative destination height", s, 4, 4, 12, d, 4, -1, 12, table.data(), false},
-      {"source stride shorter than a row", s, 4, 4, 11, d, 4, 4, 12, table.data(), false},
-      {"destination stride shorter than a row", s, 4, 4, 12, d, 4, 4, 11, table.data(), false},
-      {"empty source, pixels to make", s, 0, 4, 0, d, 4, 4, 12, table.data(), false},
-      {"zero-height source", s, 4, 0, 12, d, 4, 4, 12, table.data(), false},
-      {"zero destination width", s, 4, 4, 12, d, 0, 4, 0, table.data(), true},
-      {"zero destination height", s, 4, 4, 12, d, 4, 0, 12, table.data(), true},
-      {"both empty", s, 0, 0, 0, d, 0, 0, 0, table.data(), true},
+      {"no source", {nullptr, 4, 4, 12}, {d, 4, 4, 12}, table.data(), false},
+      {"no destination", {s, 4, 4, 12}, {nullptr, 4, 4, 12}, table.data(), false},
+      {"no table", {s, 4, 4, 12}, {d, 4, 4, 12}, nullptr, false},
+      {"negative source width", {s, -4, 4, 12}, {d, 4, 4, 12}, table.data(), false},
+      {"negative source height", {s, 4, -4, 12}, {d, 4, 4, 12}, table.data(), false},
+      {"negative destination width", {s, 4, 4, 12}, {d, -4, 4, 12}, table.data(), false},
+      {"negative destination height", {s, 4, 4, 12}, {d, 4, -1, 12}, table.data(), false},
+      {"source stride shorter than a row", {s, 4, 4, 11}, {d, 4, 4, 12}, table.data(), false},
+      {"destination stride shorter than a row", {s, 4, 4, 12}, {d, 4, 4, 11}, table.data(), false},
+      {"empty source, pixels to make", {s, 0, 4, 0}, {d, 4, 4, 12}, table.data(), false},
+      {"zero-height source", {s, 4, 0, 12}, {d, 4, 4, 12}, table.data(), false},
+      {"zero destination width", {s, 4, 4, 12}, {d, 0, 4, 0}, table.data(), true},
+      {"zero destination height", {s, 4, 4, 12}, {d, 4, 0, 12}, table.data(), true},
+      {"both empty", {s, 0, 0, 0}, {d, 0, 0, 0}, table.data(), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ScaleBilinear24(c.src, c.sw, c.sh, c.srb, c.dst, c.dw, c.dh, c.drb, c.table), c.ok);
+    EXPECT_EQ(ScaleBilinear24(c.src, c.dst, c.table), c.ok);
     EXPECT_EQ(dst, std::vector<uint8_t>(dst.size(), 0x5A)) << "destination written";
   }
 }

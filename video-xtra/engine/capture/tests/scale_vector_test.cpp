@@ -17,8 +17,7 @@ struct Size {
   int w, h;
 };
 
-using ScaleFunction = bool (*)(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t,
-                               int32_t, int32_t, const int32_t*);
+using capture::ScaleFunction;
 struct Variant {
   const char* name;
   ScaleFunction scale;
@@ -57,13 +56,13 @@ void ExpectSameBytes(Size from, Size to, int sourcePad, int destPad, std::mt1993
   const Source src(from, sourcePad, gen);
   const int destStride = 3 * to.w + destPad;
   std::vector<uint8_t> plain(size_t(destStride) * to.h, 0x5A);
-  ASSERT_TRUE(capture::ScaleBilinear24Plain(src.bytes.data(), from.w, from.h, src.stride,
-                                            plain.data(), to.w, to.h, destStride, table.data()));
+  ASSERT_TRUE(capture::ScaleBilinear24Plain({src.bytes.data(), from.w, from.h, src.stride},
+                                            {plain.data(), to.w, to.h, destStride}, table.data()));
   for (const Variant& variant : Variants()) {
     SCOPED_TRACE(variant.name);
     std::vector<uint8_t> vector(plain.size(), 0x5A);
-    ASSERT_TRUE(variant.scale(src.bytes.data(), from.w, from.h, src.stride, vector.data(), to.w,
-                              to.h, destStride, table.data()));
+    ASSERT_TRUE(variant.scale({src.bytes.data(), from.w, from.h, src.stride},
+                              {vector.data(), to.w, to.h, destStride}, table.data()));
     ASSERT_EQ(vector, plain);
   }
 }
@@ -144,14 +143,14 @@ TEST(ScaleBilinear24Vector, DeclinesATableThatIsNotProducts) {
         plain(untouched);
     for (const Variant& variant : Variants()) {
       SCOPED_TRACE(variant.name);
-      EXPECT_FALSE(variant.scale(src.bytes.data(), 64, 48, src.stride, got.data(), 32, 24,
-                                 destStride, table.data()));
+      EXPECT_FALSE(variant.scale({src.bytes.data(), 64, 48, src.stride},
+                                 {got.data(), 32, 24, destStride}, table.data()));
       EXPECT_EQ(got, untouched);
     }
-    ASSERT_TRUE(capture::ScaleBilinear24(src.bytes.data(), 64, 48, src.stride, got.data(), 32, 24,
-                                         destStride, table.data()));
-    ASSERT_TRUE(capture::ScaleBilinear24Plain(src.bytes.data(), 64, 48, src.stride, plain.data(),
-                                              32, 24, destStride, table.data()));
+    ASSERT_TRUE(capture::ScaleBilinear24({src.bytes.data(), 64, 48, src.stride},
+                                         {got.data(), 32, 24, destStride}, table.data()));
+    ASSERT_TRUE(capture::ScaleBilinear24Plain({src.bytes.data(), 64, 48, src.stride},
+                                              {plain.data(), 32, 24, destStride}, table.data()));
     EXPECT_EQ(got, plain);
   }
   // A row that this scaling never reads may hold anything.
@@ -159,8 +158,8 @@ TEST(ScaleBilinear24Vector, DeclinesATableThatIsNotProducts) {
   table[3 * 256 + 9] = -1;
   std::vector<uint8_t> got(size_t(destStride) * 24);
   for (const Variant& variant : Variants())
-    EXPECT_TRUE(variant.scale(src.bytes.data(), 64, 48, src.stride, got.data(), 32, 24,
-                              destStride, table.data()))
+    EXPECT_TRUE(variant.scale({src.bytes.data(), 64, 48, src.stride},
+                              {got.data(), 32, 24, destStride}, table.data()))
         << variant.name;
 }
 
