@@ -27,6 +27,8 @@ disc=${1:?disc folder}; state=${2:?wine state directory}; shift 2
 disc=$(cd "$disc" && pwd)
 mkdir -p "$state"
 state=$(cd "$state" && pwd)
+# A session already running is another prefix's, which knows nothing of this drive.
+unset KX_WINE_SESSION
 place="$state/cd-drive"
 mnt="$place/mnt"
 mkdir -p "$mnt"
