@@ -8,7 +8,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 SESSION := tools/wine-session.sh
 
-.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool preview bench fuzz script-fuzz soak clean
+.PHONY: all bootstrap win32 native test test-native test-win32 run disc check-disc check-disc-tool cd-drive-tool preview bench fuzz script-fuzz soak clean
 
 all: win32
 
@@ -57,17 +57,28 @@ check-disc-tool: bootstrap $(NATIVE_DIR)/build.ninja
 check-disc: check-disc-tool $(if $(DIR),,win32)
 	@$(BOTH_VIEWS) $(CHECK_ARGS) $(or $(DIR),$(WIN32_DIR)/disc)
 
+# DRIVE=4x (1x to 52x): `make run` and `make preview` read the disc from a simulated CD-ROM
+# drive of that speed, Wine's D: (tools/cd-drive/with-drive.sh); without DRIVE, from the folder.
+# $(call FROM_DRIVE,<disc folder>,<wine state>) goes before the command; the disc is then
+# <wine state>/cd-drive/disc.
+FROM_DRIVE = $(if $(DRIVE),tools/cd-drive/with-drive.sh --speed $(DRIVE) $(1) $(2) --)
+DRIVE_DISC = $(if $(DRIVE),$(2)/cd-drive/disc,$(1))
+cd-drive-tool: bootstrap $(NATIVE_DIR)/build.ninja
+	@cmake --build $(NATIVE_DIR) --target cd-drive >/dev/null
+
 # make preview [DIR=folder]: the disc's own Autorun.exe under Wine, once for each installation
 # state (not installed, installed, program missing) set up in a scratch Wine prefix; a PNG of
 # each dialog in build/preview, printed beside what check-disc predicts.
 PREVIEW_DIR := build/preview
-preview: win32 check-disc-tool
-	@$(SESSION) $(PREVIEW_DIR)/wine -- python3 tools/preview-dialog.py \
-	  --disc $(or $(DIR),$(WIN32_DIR)/disc) --out $(PREVIEW_DIR) \
+PREVIEW_DISC := $(or $(DIR),$(WIN32_DIR)/disc)
+preview: win32 check-disc-tool $(if $(DRIVE),cd-drive-tool)
+	@$(call FROM_DRIVE,$(PREVIEW_DISC),$(PREVIEW_DIR)/wine) $(SESSION) $(PREVIEW_DIR)/wine -- \
+	  python3 tools/preview-dialog.py \
+	  --disc $(call DRIVE_DISC,$(PREVIEW_DISC),$(PREVIEW_DIR)/wine) --out $(PREVIEW_DIR) \
 	  --probe $(WIN32_DIR)/sample-disc/disc_probe.exe --check-disc $(CHECK_DISC)
 
-run: win32
-	@sample-disc/run-demo.sh $(WIN32_DIR)
+run: win32 $(if $(DRIVE),cd-drive-tool)
+	@$(call FROM_DRIVE,$(WIN32_DIR)/disc,$(WIN32_DIR)/wine) sample-disc/run-demo.sh $(WIN32_DIR)
 
 bench: native win32
 	@tools/run-benches.sh $(NATIVE_DIR)

@@ -4,8 +4,9 @@
 # Runs a command with a disc folder in a simulated CD-ROM drive: the folder served by cd-drive
 # (FUSE) at the drive's speed, seen by the Wine prefix of <wine state> as drive D: of type
 # CD-ROM. The command starts its own Wine session on that state (the prefix's mount manager
-# learns of D: when the session starts). Inside, KX_DRIVE_ROOT is where D: is on this machine,
-# KX_DRIVE_LOG the drive's log of reads, KX_DRIVE_SPEED its speed. Without /dev/fuse it says so
+# learns of D: when the session starts). Inside, KX_DRIVE_ROOT (<wine state>/cd-drive/disc, a
+# link to the drive's mount point) is where D: is on this machine: a program started from there
+# runs from D:. KX_DRIVE_LOG is the drive's log of reads, KX_DRIVE_SPEED its speed. Without /dev/fuse it says so
 # in one line and D: is the plain folder. The drive is unmounted at the end, also on failure.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -87,7 +88,8 @@ else
     drive_pid=
   fi
 fi
+ln -sfn "$root" "$place/disc"
 mkdir -p "$(dirname "$link")"
-ln -sfn "$root" "$link"
-export KX_DRIVE_ROOT=$root KX_DRIVE_LOG=$log KX_DRIVE_SPEED=$speed
+ln -sfn "$place/disc" "$link"
+export KX_DRIVE_ROOT=$place/disc KX_DRIVE_LOG=$log KX_DRIVE_SPEED=$speed
 "$@"
