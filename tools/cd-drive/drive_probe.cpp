@@ -4,10 +4,11 @@
 //       starts the launcher and prints when its dialog appeared ("window <s>") and when the
 //       screen showed the picture in it ("picture <s>"), seconds from the start; the picture is
 //       read beforehand from a copy off the disc. --leave leaves the launcher running.
-//   frames <window title> <frame/s> <seconds>
+//   frames <window title> <frame/s> <seconds> [changes]
 //       reads the bar code (bar_code.h) shown inside that window's video child every few ms
 //       for that long from its first frame, and prints each new frame with its time, then the
-//       frames skipped and every still longer than two frame times.
+//       frames skipped and every still longer than two frame times. With "changes", for a clip
+//       without bar codes: every change of the picture counts as the next frame (skips unknown).
 #include <windows.h>
 
 #include <cstdio>
@@ -144,7 +145,23 @@ HWND VideoOf(HWND top) {
   return found;
 }
 
-int Frames(const char* title, double rate, double seconds) {
+// What the screen shows in the video window: its bar code, or with `changes` a number that
+// differs for every different picture (-1: nothing shown yet).
+int ReadFrame(HWND video, bool changes) {
+  const RECT area = ClientRectOnScreen(video);
+  const std::vector<uint32_t> pixels = ReadScreen(area);
+  if (!changes)
+    return kx::engine::test::ReadBarCode(pixels, area.right - area.left, area.bottom - area.top);
+  bool blank = true;
+  uint32_t hash = 2166136261u;
+  for (uint32_t p : pixels) {
+    blank = blank && p == pixels.front();
+    hash = (hash ^ p) * 16777619u;
+  }
+  return blank ? -1 : int(hash & 0x7FFFFFFF);
+}
+
+int Frames(const char* title, double rate, double seconds, bool changes) {
   const double frameTime = 1.0 / rate;
   const double start = Seconds();
   HWND video = nullptr;
@@ -153,11 +170,7 @@ int Frames(const char* title, double rate, double seconds) {
   while (Seconds() - start < 30 && frame < 0) {
     HWND top = FindWindowA(nullptr, title);
     video = top ? VideoOf(top) : nullptr;
-    if (video) {
-      const RECT area = ClientRectOnScreen(video);
-      frame = kx::engine::test::ReadBarCode(ReadScreen(area), area.right - area.left,
-                                            area.bottom - area.top);
-    }
+    if (video) frame = ReadFrame(video, changes);
     if (frame < 0) Sleep(2);
   }
   if (frame < 0) {
@@ -165,16 +178,17 @@ int Frames(const char* title, double rate, double seconds) {
     return 2;
   }
   const double first = Seconds();
-  std::printf("first %d at %.3f\n", frame, first - start);
+  std::printf("first picture at %.3f\n", first - start);
   struct Seen { int frame; double at; };
-  std::vector<Seen> seen = {{frame, 0.0}};
+  int picture = frame;  // with `changes`: the picture's hash, the frame its count
+  std::vector<Seen> seen = {{changes ? 0 : frame, 0.0}};
   while (Seconds() - first < seconds) {
     Sleep(2);
     if (!IsWindow(video)) break;
-    const RECT area = ClientRectOnScreen(video);
-    const int now = kx::engine::test::ReadBarCode(ReadScreen(area), area.right - area.left,
-                                                  area.bottom - area.top);
-    if (now >= 0 && now != seen.back().frame) seen.push_back({now, Seconds() - first});
+    const int now = ReadFrame(video, changes);
+    if (now < 0 || now == picture) continue;
+    picture = now;
+    seen.push_back({changes ? seen.back().frame + 1 : now, Seconds() - first});
   }
   const double end = Seconds() - first;
   int skipped = 0, stills = 0;
@@ -183,7 +197,7 @@ int Frames(const char* title, double rate, double seconds) {
     const double held = (i + 1 < seen.size() ? seen[i + 1].at : end) - seen[i].at;
     const bool last = i + 1 == seen.size();
     std::printf("frame %d at %.3f held %.3f%s\n", seen[i].frame, seen[i].at, held, last ? " (last)" : "");
-    if (i > 0 && seen[i].frame > seen[i - 1].frame + 1) {
+    if (!changes && i > 0 && seen[i].frame > seen[i - 1].frame + 1) {
       skipped += seen[i].frame - seen[i - 1].frame - 1;
       std::printf("  skip %d frames at %.3f\n", seen[i].frame - seen[i - 1].frame - 1, seen[i].at);
     }
@@ -208,8 +222,9 @@ int main(int argc, char** argv) {
     const int plain = argc - leave;
     return Dialog(argv[2], argv[3], plain > 4 ? DWORD(std::atol(argv[4])) : 30000, leave);
   }
-  if (command == "frames" && argc == 5) return Frames(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+  if (command == "frames" && (argc == 5 || (argc == 6 && std::string(argv[5]) == "changes")))
+    return Frames(argv[2], std::atof(argv[3]), std::atof(argv[4]), argc == 6);
   std::fprintf(stderr, "usage: drive_probe type <root> | dialog <launcher> <picture> [ms] [--leave] |"
-                       " frames <title> <frame/s> <seconds>\n");
+                       " frames <title> <frame/s> <seconds> [changes]\n");
   return 2;
 }
