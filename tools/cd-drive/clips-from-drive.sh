@@ -55,7 +55,7 @@ import json, sys
 report = json.load(open(sys.argv[1]))
 name = sys.argv[2]
 clip = next(c for c in report["clips"] if c["path"].endswith(name))["native"]
-warned = [f for f in report["findings"] if f.get("file", "").endswith(name) and "KB/s" in f.get("message", "")]
+warned = [f for f in report["findings"] if f.get("file", "").endswith(name) and f["code"] == "clip-data-rate"]
 print("%s (mean %d, peak %d KB/s)" % ("warns" if warned else "passes", clip["meanRate"] / 1024, clip["peakRate"] / 1024))
 PY
 }
