@@ -60,8 +60,9 @@ check-disc: check-disc-tool $(if $(DIR),,win32)
 # DRIVE=4x (1x to 52x): `make run` and `make preview` read the disc from a simulated CD-ROM
 # drive of that speed, Wine's D: (tools/cd-drive/with-drive.sh); without DRIVE, from the folder.
 # $(call FROM_DRIVE,<disc folder>,<wine state>) goes before the command; the disc is then
-# <wine state>/cd-drive/disc.
-FROM_DRIVE = $(if $(DRIVE),tools/cd-drive/with-drive.sh --speed $(DRIVE) $(1) $(2) --)
+# <wine state>/cd-drive/disc, laid out as master-iso.sh masters the sample disc.
+FROM_DRIVE = $(if $(DRIVE),tools/cd-drive/with-drive.sh --speed $(DRIVE) \
+  --order sample-disc/disc-order $(1) $(2) --)
 DRIVE_DISC = $(if $(DRIVE),$(2)/cd-drive/disc,$(1))
 cd-drive-tool: bootstrap $(NATIVE_DIR)/build.ninja
 	@cmake --build $(NATIVE_DIR) --target cd-drive >/dev/null

@@ -9,7 +9,9 @@
 # launcher had it serve and its accesses. One figure a line:
 #   launcher.dialog_4x_seconds 0.42
 # Before each start the disc is read as AutoPlay reads it (its autorun.inf), so the drive has
-# spun up, as it has when Windows starts the launcher of a disc just put in.
+# spun up, as it has when Windows starts the launcher of a disc just put in. The drive lays the
+# disc out as master-iso.sh masters it (sample-disc/disc-order first; KX_DISC_ORDER= empty: by
+# names alone).
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 disc=$(cd "${2:?disc folder}" && pwd)
@@ -20,6 +22,7 @@ speeds=${*:-1x 2x 4x 8x 24x}
 here=$(cd "$(dirname "$0")" && pwd)
 tools=$(cd "$here/../../tools" && pwd)
 probe="$build/tools/cd-drive/drive_probe.exe"
+order=${KX_DISC_ORDER-$here/../../sample-disc/disc-order}
 picture="Z:${disc//\//\\}\\Autorun.bmp"
 mkdir -p "$state"
 state=$(cd "$state" && pwd)
@@ -62,7 +65,8 @@ report() {  # name, the lines of the starts
   echo "launcher.dialog_${name}_accesses $(median_of 4 <<<"$lines")"
 }
 from_drive() {  # speed
-  KX_DIALOG_LAUNCHER='D:\Autorun.exe' "$tools/cd-drive/with-drive.sh" --speed "$1" "$disc" "$state" -- \
+  KX_DIALOG_LAUNCHER='D:\Autorun.exe' "$tools/cd-drive/with-drive.sh" --speed "$1" \
+    ${order:+--order "$order"} "$disc" "$state" -- \
     "$tools/wine-session.sh" "$state" -- "$0" "$build" "$disc" "$state" 2>"$state/drive.err"
   grep -v '^cd-drive: ' "$state/drive.err" >&2
 }

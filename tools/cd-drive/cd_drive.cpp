@@ -2,8 +2,9 @@
 // Every read waits as long as the drive would take (drive_model.h); nothing it serves is kept
 // in the kernel's page cache, so each run reads at the drive's speed. The files lie on the
 // simulated disc one after the other as an ISO 9660 mastering writes them (each folder's names
-// in upper-case order, a folder's files where its name falls, each from a sector's start), so
-// that reading on from one file into the next follows on as it does on a pressed disc. One
+// in upper-case order, a folder's files where its name falls, each from a sector's start; the
+// files of an --order list first, as the mastering's sort weights put them), so that reading on
+// from one file into the next follows on as it does on a pressed disc. One
 // line a read goes to the log: when it began, what it cost, which bytes of which file.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -50,6 +51,12 @@ std::string Upper(std::string name) {
   return name;
 }
 
+void Place(Drive& drive, const std::string& path, std::uint64_t bytes) {
+  if (drive.places.count(path)) return;
+  drive.places[path] = drive.discEnd;
+  drive.discEnd += (bytes + kSector - 1) / kSector * kSector;
+}
+
 // Lays the folder's files on the disc from drive.discEnd on, in the mastering's order.
 void LayOut(Drive& drive, const std::string& path) {
   DIR* dir = opendir((drive.source + path).c_str());
@@ -68,8 +75,7 @@ void LayOut(Drive& drive, const std::string& path) {
     if (S_ISDIR(st.st_mode)) {
       LayOut(drive, child);
     } else if (S_ISREG(st.st_mode)) {
-      drive.places[child] = drive.discEnd;
-      drive.discEnd += (std::uint64_t(st.st_size) + kSector - 1) / kSector * kSector;
+      Place(drive, child, std::uint64_t(st.st_size));
     }
   }
 }
@@ -157,13 +163,14 @@ int StatFs(const char*, struct statvfs* st) {
 
 int Usage(const char* program) {
   std::fprintf(stderr,
-               "usage: %s [--speed Nx] [--access-ms N] [--spin-up-ms N] [--rest-s N] [--buffer-kb N] [--log FILE]\n"
-               "          <disc folder> <mount point>\n"
+               "usage: %s [--speed Nx] [--access-ms N] [--spin-up-ms N] [--rest-s N] [--buffer-kb N]\n"
+               "          [--order FILE] [--log FILE] <disc folder> <mount point>\n"
                "  --speed      1x to 52x, N x 150 KB/s sustained (default 4x)\n"
                "  --access-ms  each read that does not follow the last (default: typical for the speed)\n"
                "  --spin-up-ms the first read after a rest (default 1500)\n"
                "  --rest-s     idle this long, the drive spins down (default 60)\n"
                "  --buffer-kb  the drive's read buffer (default 256)\n"
+               "  --order      paths (one a line, from the folder) that lie first on the disc, in order\n"
                "  --log        one line a read served\n",
                program);
   return 2;
@@ -179,16 +186,18 @@ bool Number(const char* text, double& value) {
 
 int main(int argc, char** argv) {
   static Drive drive;
-  std::string speedText = "4x", logPath;
+  std::string speedText = "4x", logPath, orderPath;
   double accessMs = -1, spinUpMs = 1500, restS = 60, bufferKb = 256;
   std::vector<std::string> places;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool valued = arg == "--speed" || arg == "--access-ms" || arg == "--spin-up-ms" ||
-                        arg == "--rest-s" || arg == "--buffer-kb" || arg == "--log";
+                        arg == "--rest-s" || arg == "--buffer-kb" || arg == "--log" ||
+                        arg == "--order";
     if (valued && i + 1 >= argc) return Usage(argv[0]);
     if (arg == "--speed") speedText = argv[++i];
     else if (arg == "--log") logPath = argv[++i];
+    else if (arg == "--order") orderPath = argv[++i];
     else if (arg == "--access-ms") { if (!Number(argv[++i], accessMs)) return Usage(argv[0]); }
     else if (arg == "--spin-up-ms") { if (!Number(argv[++i], spinUpMs)) return Usage(argv[0]); }
     else if (arg == "--rest-s") { if (!Number(argv[++i], restS)) return Usage(argv[0]); }
@@ -212,6 +221,24 @@ int main(int argc, char** argv) {
   }
   drive.source = source;
   std::free(source);
+  if (!orderPath.empty()) {
+    std::FILE* order = std::fopen(orderPath.c_str(), "r");
+    if (!order) {
+      std::fprintf(stderr, "cd-drive: %s: %s\n", orderPath.c_str(), std::strerror(errno));
+      return 1;
+    }
+    char line[4096];
+    while (std::fgets(line, sizeof line, order)) {
+      std::string path = line;
+      while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+      struct stat st = {};
+      if (path.empty() || path[0] == '#' || lstat((drive.source + "/" + path).c_str(), &st) != 0 ||
+          !S_ISREG(st.st_mode))
+        continue;
+      Place(drive, "/" + path, std::uint64_t(st.st_size));
+    }
+    std::fclose(order);
+  }
   LayOut(drive, "");
   if (!logPath.empty() && !(drive.log = std::fopen(logPath.c_str(), "a"))) {
     std::fprintf(stderr, "cd-drive: %s: %s\n", logPath.c_str(), std::strerror(errno));

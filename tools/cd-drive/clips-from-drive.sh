@@ -67,6 +67,7 @@ for entry in $clips; do
   clip=${entry%%:*} mode=${entry#*:}
   for speed in $speeds; do
     shown=$(KX_CLIP=$clip KX_CLIP_MODE=$mode KX_CLIP_ROOT='D:\' "$here/with-drive.sh" --speed "$speed" \
+              --order "$repo/sample-disc/disc-order" \
               "$disc" "$state" -- "$tools/wine-session.sh" "$state" -- "$0" "$build" "$work" 2>>"$work/drive.err")
     echo "$shown" >"$work/$clip-$speed.frames"
     echo "$clip $speed: check-disc $(predicted "$speed" "$clip"); shown: $(summary <<<"$shown")"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # with-drive.sh [--speed Nx] [--log FILE] [cd-drive options] <disc folder> <wine state> -- command...
+# (cd-drive's options: --access-ms, --spin-up-ms, --rest-s, --buffer-kb, --order FILE; a relative
+# --order is taken from where the script is called)
 #
 # Runs a command with a disc folder in a simulated CD-ROM drive: the folder served by cd-drive
 # (FUSE) at the drive's speed, seen by the Wine prefix of <wine state> as drive D: of type
@@ -17,7 +19,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --speed) speed=$2; shift 2 ;;
     --log) log=$2; shift 2 ;;
-    --access-ms|--spin-up-ms|--rest-s|--buffer-kb) drive_args+=("$1" "$2"); shift 2 ;;
+    --access-ms|--spin-up-ms|--rest-s|--buffer-kb|--order) drive_args+=("$1" "$2"); shift 2 ;;
     *) break ;;
   esac
 done
