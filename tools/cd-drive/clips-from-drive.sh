@@ -6,6 +6,7 @@
 # two bar-code clips of make-drive-clips.sh (whose frame numbers are read). One line a clip
 # and speed: what check-disc predicts for that drive beside what the screen showed (frames,
 # frames skipped, stills longer than two frame times, the longest, the first picture's time).
+# Every frame with its time goes to <work>/<clip>-<speed>.frames, the drive's reads to .reads.
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=${2:?work directory}
@@ -67,7 +68,7 @@ for entry in $clips; do
   clip=${entry%%:*} mode=${entry#*:}
   for speed in $speeds; do
     shown=$(KX_CLIP=$clip KX_CLIP_MODE=$mode KX_CLIP_ROOT='D:\' "$here/with-drive.sh" --speed "$speed" \
-              --order "$repo/sample-disc/disc-order" \
+              --order "$repo/sample-disc/disc-order" --log "$work/$clip-$speed.reads" \
               "$disc" "$state" -- "$tools/wine-session.sh" "$state" -- "$0" "$build" "$work" 2>>"$work/drive.err")
     echo "$shown" >"$work/$clip-$speed.frames"
     echo "$clip $speed: check-disc $(predicted "$speed" "$clip"); shown: $(summary <<<"$shown")"
