@@ -64,6 +64,14 @@ summary() {  # the probe's lines -> "frames F, skipped S, stills N (longest L s)
   awk '/^first picture at/ { first = $4 }
        /^summary/ { printf "%s frames, %s skipped, %s stills (longest %s s), first picture %s s\n", $3, $9, $11, $13, first }'
 }
+# What the drive served before the first picture (a run's .frames and .reads):
+# "served B bytes, A accesses, busy S s".
+before_first() {
+  local first
+  first=$(awk '/^first picture at/ { print $4 }' "$1")
+  awk -v first="${first:-0}" 'NR == 1 { t0 = $2 } $2 - t0 <= first { s += $3; b += $5; if ($6 == "access" || $6 == "spin-up") a++ }
+       END { printf "served %d bytes, %d accesses, busy %.2f s", b, a, s }' "$2"
+}
 for entry in $clips; do
   clip=${entry%%:*} mode=${entry#*:}
   for speed in $speeds; do
@@ -71,7 +79,8 @@ for entry in $clips; do
               --order "$repo/sample-disc/disc-order" --log "$work/$clip-$speed.reads" \
               "$disc" "$state" -- "$tools/wine-session.sh" "$state" -- "$0" "$build" "$work" 2>>"$work/drive.err")
     echo "$shown" >"$work/$clip-$speed.frames"
-    echo "$clip $speed: check-disc $(predicted "$speed" "$clip"); shown: $(summary <<<"$shown")"
+    echo "$clip $speed: check-disc $(predicted "$speed" "$clip"); shown: $(summary <<<"$shown");" \
+         "before the first picture the drive $(before_first "$work/$clip-$speed.frames" "$work/$clip-$speed.reads")"
   done
   shown=$(KX_CLIP=$clip KX_CLIP_MODE=$mode KX_CLIP_ROOT="Z:${disc//\//\\}\\" \
             "$tools/wine-session.sh" "$state" -- "$0" "$build" "$work")

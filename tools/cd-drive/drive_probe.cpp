@@ -18,6 +18,7 @@
 
 #include "bar_code.h"
 #include "launcher_harness.h"
+#include "open_timing.h"
 #include "win32_testkit.h"
 
 namespace {
@@ -25,16 +26,7 @@ namespace {
 using kx::testkit::ClientRectOnScreen;
 using kx::testkit::ReadScreen;
 
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(frequency.QuadPart);
-}
+double Seconds() { return NowMs() / 1000.0; }
 
 int Type(const char* root) {
   const UINT type = GetDriveTypeA(root);
