@@ -8,7 +8,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 SESSION := tools/wine-session.sh
 
-.PHONY: all bootstrap win32 native test test-native test-win32 run disc disc-run check-disc check-disc-run check-disc-tool win32-quiet preview bench fuzz script-fuzz soak clean
+.PHONY: all bootstrap win32 native test test-native test-win32 run disc disc-run check-disc check-disc-run check-disc-tool cd-drive-tool win32-quiet preview bench fuzz script-fuzz soak clean
 
 all: win32
 
@@ -88,18 +88,29 @@ define end_with_outcome
 @$(eval outcome := $(file <$(call outcome_file,$(1))))$(shell rm -f $(call outcome_file,$(1)))$(if $(outcome),$(error $(outcome)),true)
 endef
 
+# DRIVE=4x (1x to 52x): `make run` and `make preview` read the disc from a simulated CD-ROM
+# drive of that speed, Wine's D: (tools/cd-drive/with-drive.sh); without DRIVE, from the folder.
+# $(call FROM_DRIVE,<disc folder>,<wine state>) goes before the command; the disc is then
+# <wine state>/cd-drive/disc, laid out as master-iso.sh masters the sample disc.
+FROM_DRIVE = $(if $(DRIVE),tools/cd-drive/with-drive.sh --speed $(DRIVE) \
+  --order sample-disc/disc-order "$(1)" "$(2)" --)
+DRIVE_DISC = $(if $(DRIVE),$(2)/cd-drive/disc,$(1))
+cd-drive-tool: bootstrap $(NATIVE_DIR)/build.ninja
+	@cmake --build $(NATIVE_DIR) --target cd-drive >/dev/null
+
 # make preview [DIR=folder]: the disc's own Autorun.exe under Wine, once for each installation
 # state (not installed, installed, program missing) set up in a scratch Wine prefix; a PNG of
 # each dialog in a folder of this run's own under build/preview (build/preview/latest is the
 # last), printed beside what check-disc predicts.
 PREVIEW_DIR := build/preview
-preview: win32-quiet check-disc-tool
-	@$(SESSION) $(PREVIEW_DIR)/wine -- python3 tools/preview-dialog.py \
-	  --disc "$(DISC_FOLDER)" --out $(PREVIEW_DIR) \
+preview: win32-quiet check-disc-tool $(if $(DRIVE),cd-drive-tool)
+	@$(call FROM_DRIVE,$(DISC_FOLDER),$(PREVIEW_DIR)/wine) $(SESSION) $(PREVIEW_DIR)/wine -- \
+	  python3 tools/preview-dialog.py \
+	  --disc "$(call DRIVE_DISC,$(DISC_FOLDER),$(PREVIEW_DIR)/wine)" --out $(PREVIEW_DIR) \
 	  --probe $(WIN32_DIR)/sample-disc/disc_probe.exe --check-disc $(CHECK_DISC)
 
-run: win32
-	@sample-disc/run-demo.sh $(WIN32_DIR)
+run: win32 $(if $(DRIVE),cd-drive-tool)
+	@$(call FROM_DRIVE,$(WIN32_DIR)/disc,$(WIN32_DIR)/wine) sample-disc/run-demo.sh $(WIN32_DIR)
 
 bench: native win32
 	@tools/run-benches.sh $(NATIVE_DIR)

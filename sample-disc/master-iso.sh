@@ -56,7 +56,15 @@ for f in autorun.inf Autorun.exe; do
 done
 mkdir -p "$(dirname "$image")"
 rm -f "$image"
-xorriso -as mkisofs -quiet -V "$volume" -J -joliet-long -r -o "$image" "$disc" >"$image.log" 2>&1 ||
+# The files of disc-order first, in its order (a higher weight lies at a lower address).
+order=()
+weight=1000
+while IFS= read -r path; do
+  case $path in ''|'#'*) continue ;; esac
+  [ -e "$disc/$path" ] && order+=(--sort-weight "$weight" "/$path")
+  weight=$((weight - 1))
+done <"$(dirname "$0")/disc-order"
+xorriso -as mkisofs -quiet -V "$volume" -J -joliet-long -r "${order[@]}" -o "$image" "$disc" >"$image.log" 2>&1 ||
   { cat "$image.log" >&2; rm -f "$image.log"; exit 1; }
 rm -f "$image.log"
 echo "disc image: $image (volume $volume, $(stat -c %s "$image") bytes)"

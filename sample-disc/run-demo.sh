@@ -12,11 +12,13 @@
 #    "P" has the title store a "ScreenShot" of the video, copied to photo.bmp. The script
 #    prints the files' paths, closes the title and ends. It starts from no installation (the
 #    build's prefix forgets an earlier one). KX_DEMO_WAIT_SECONDS bounds each wait (20 s).
+# Inside tools/cd-drive/with-drive.sh (make run DRIVE=4x) the disc is read from the simulated
+# drive, D:, and the time to the launcher's dialog with its picture on the screen is printed.
 # Every wait is bounded; the Wine session shuts its wineserver down at the end.
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-disc="$build/disc"
+disc=${KX_DRIVE_ROOT:-$build/disc}
 probe="$build/sample-disc/disc_probe.exe"
 
 if [ "${2:-}" != "--in-session" ]; then
@@ -74,9 +76,19 @@ fail() {
   probe close "$dialog"; probe close "Installation"; probe close "$title"
   exit 1
 }
-# Starts the launcher and waits for its dialog, whose action button must read $1.
+# Starts the launcher and waits for its dialog, whose action button must read $1. From the
+# drive, the first start is timed until the screen shows the picture in the dialog.
+timed=
 launcher_offers() {
-  wine "$disc/Autorun.exe" >>"$log" 2>&1 </dev/null &
+  if [ -n "${KX_DRIVE_ROOT:-}" ] && [ -z "$timed" ]; then
+    timed=1
+    wine "$build/tools/cd-drive/drive_probe.exe" dialog 'D:\Autorun.exe' "Z:${build//\//\\}\\disc\\Autorun.bmp" \
+      "$wait_ms" --leave >"$KX_WINE_SESSION/dialog-time.out" 2>&1 </dev/null
+    echo "time to the dialog from the ${KX_DRIVE_SPEED} drive: $(tr -d '\r' <"$KX_WINE_SESSION/dialog-time.out" |
+      sed -n 's/^picture //p') s (from the launcher's start to its picture on the screen)"
+  else
+    wine "$disc/Autorun.exe" >>"$log" 2>&1 </dev/null &
+  fi
   probe wait "$dialog" "$wait_ms" || fail "the dialog \"$dialog\" did not appear"
   probe_says >"$KX_WINE_SESSION/dialog.txt"
   grep -qx "child 1 .* $1" "$KX_WINE_SESSION/dialog.txt" ||

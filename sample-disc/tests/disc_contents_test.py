@@ -3,7 +3,7 @@
 import os
 import struct
 
-from disc_testing import Failures, WineSession, parse_args, read_inf
+from disc_testing import Failures, Image, WineSession, parse_args, read_inf
 
 REQUIRED_KEYS = ["program", "regkey", "caption", "quit", "launch", "install", "reinstall",
                  "installexe", "bitmap", "mutex"]
@@ -49,6 +49,11 @@ def check_inf(failures, wine, disc):
     return values
 
 
+# What a 4x drive (600 KB/s) reads in a tenth of a second: the picture must not hold up the
+# dialog of a player's drive.
+PICTURE_MOST_BYTES = 61440
+
+
 def check_picture(failures, path):
     if not failures.check(os.path.isfile(path), "background %s is missing" % path):
         return
@@ -59,18 +64,18 @@ def check_picture(failures, path):
     failures.check(magic == b"BM" and file_size == len(data), "not a whole BMP file")
     failures.check(size == 40, "BMP header is not BITMAPINFOHEADER (%d bytes)" % size)
     failures.check((width, abs(height)) == (640, 480), "picture is %dx%d" % (width, height))
-    failures.check((bits, compression) == (24, 0), "picture is not 24-bit BI_RGB")
-    if (bits, width) != (24, 640):
+    failures.check((bits, compression) == (8, 1), "picture is not 8-bit RLE8 (%d bits, compression %d)"
+                   % (bits, compression))
+    failures.check(len(data) <= PICTURE_MOST_BYTES,
+                   "picture takes %d bytes, more than %d" % (len(data), PICTURE_MOST_BYTES))
+    image = Image.load(path, "bmp:")
+    if not failures.check((image.width, image.height) == (640, 480), "the picture does not decode"):
         return
-    stride = width * 3
-    rows = [data[offset + y * stride: offset + (y + 1) * stride] for y in range(abs(height))]
-    colours = set()
-    for y in range(0, len(rows), 4):
-        for x in range(0, stride, 12):
-            colours.add(rows[y][x:x + 3])
-    # A title's picture: gradients and shapes, not a flat colour or a few bands.
-    failures.check(len(colours) > 500, "picture has only %d colours" % len(colours))
-    failures.check(rows[0] != rows[-1], "picture's top and bottom rows are alike")
+    colours = {image.pixel(x, y) for y in range(0, 480, 2) for x in range(0, 640, 2)}
+    # A title's picture: bands, shapes and letters, not a flat colour.
+    failures.check(len(colours) >= 32, "picture has only %d colours" % len(colours))
+    failures.check(image.crop(0, 0, 640, 1).data != image.crop(0, 479, 640, 1).data,
+                   "picture's top and bottom rows are alike")
 
 
 def main():
