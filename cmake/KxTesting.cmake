@@ -90,6 +90,9 @@ function(kx_finish_deliverables)
       COMMAND "${KX_TOOLS_DIR}/check-pe-imports.sh" ${files})
     add_test(NAME deliverables.release_stripped
       COMMAND "${KX_TOOLS_DIR}/check-release-binaries.sh" ${files})
+    # The launcher and KXCOMM take no SSE: the video Xtra alone asks for SSE2 (kx_video_math).
+    add_test(NAME deliverables.launcher_and_kxcomm_plain_i686
+      COMMAND "${KX_TOOLS_DIR}/check-plain-i686.sh" $<TARGET_FILE:Autorun> $<TARGET_FILE:KXCOMM>)
   endif()
   get_property(lean GLOBAL PROPERTY KX_LEAN_DELIVERABLES)
   if(WIN32 AND lean)

@@ -13,8 +13,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-# Doubles round to doubles at every step, as in the native build where the unit tests run:
-# x87 would keep 1.0 / 0.04 in extended precision as 24.99... (24 frames a second once
-# truncated) and shift a scaler weight now and then.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# The video Xtra's arithmetic wants doubles rounded to doubles at every step, as in the native
+# build where the unit tests run: x87 would keep 1.0 / 0.04 in extended precision as 24.99...
+# (24 frames a second once truncated) and shift a scaler weight now and then. Only the targets
+# that link kx_video_math take it: the launcher and KXCOMM stay plain i686, so that the disc's
+# first program runs on a processor without SSE2 too.
+set(KX_VIDEO_MATH_FLAGS -msse2 -mfpmath=sse)
