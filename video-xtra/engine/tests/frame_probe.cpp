@@ -5,7 +5,8 @@
 //   renderer=<renderer IMediaSeeking s> drawn=<IQualProp frames drawn> screen=<bar code>
 //   image=<bar code of GetCurrentImage, paused only>
 // Scenarios: pauses, seek-stopped, seek-paused, seek-playing, seek-paused-abs, seek-paused-pause,
-// seek-stop-pause, cue, image-playing, end, end-run (the seeks go to [seconds], 2.5 by default).
+// seek-stop-pause, cue, image-playing, end, end-run, start-at, seek-at (the seeks go to [seconds],
+// 2.5 by default).
 // The measured tables are in docs/seeking.md.
 #include <windows.h>
 #include <dshow.h>
@@ -121,6 +122,17 @@ struct Probe {
       Sample(step, image);
     }
   }
+  // Runs the graph with stream time `streamSeconds` now (IMediaFilter::Run(clock now - it)).
+  void RunAt(double streamSeconds) {
+    ComPtr<IMediaFilter> filter;
+    ComPtr<IReferenceClock> clock;
+    REFERENCE_TIME now = 0;
+    if (SUCCEEDED(graph.As(ids::kIidMediaFilter, filter)) && filter &&
+        SUCCEEDED(filter->GetSyncSource(clock.put())) && clock && SUCCEEDED(clock->GetTime(&now)))
+      filter->Run(now - REFERENCE_TIME(streamSeconds * 1e7));
+    else
+      control->Run();
+  }
   void WaitPaused() {
     OAFilterState state;
     control->GetState(2000, &state);
@@ -211,6 +223,29 @@ int main(int argc, char** argv) {
       p.WaitPaused();
     }
     p.Hold("after-end", 1200, 200, scenario == "end");
+  } else if (scenario == "start-at" || scenario == "seek-at") {
+    // Cued, then run with the stream time of the held frame now: the first frame (or the
+    // sought one) at once; followed to the end, every 40 ms.
+    if (scenario == "seek-at") seekTo("put");
+    p.control->Pause();
+    p.WaitPaused();
+    LONGLONG held = 0;
+    p.rendererSeeking->GetCurrentPosition(&held);
+    p.Sample("cued");
+    p.RunAt(held / 1e7);
+    for (int i = 0; i < 250; ++i) {
+      kx::testkit::Pump(40);
+      long code = 0;
+      LONG_PTR a = 0, b = 0;
+      bool ended = false;
+      while (SUCCEEDED(p.events->GetEvent(&code, &a, &b, 0))) {
+        p.events->FreeEventParams(code, a, b);
+        if (code == EC_COMPLETE) ended = true;
+      }
+      p.Sample(ended ? "END" : "run");
+      if (ended) break;
+    }
+    p.Hold("after-end", 600, 100);
   } else if (scenario == "seek-playing") {
     p.control->Run();
     p.Hold("run", 600);
