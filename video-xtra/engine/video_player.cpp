@@ -47,12 +47,12 @@ void VideoPlayer::ReleaseGraph() {
   // Also without a video window: no state but Uninitialized may outlive the graph.
   state_ = Uninitialized;
   duration_ = 0.0;
-  segmentStart_ = 0.0;
-  sought_ = false;
+  timeline_ = Timeline();
   ended_ = false;
+  cueTarget_ = 0.0;
+  ranAtStart_ = false;
+  passingTo_ = -1.0;
   heldPicture_.reset();
-  firstStamp_ = 0.0;
-  frameSeconds_ = 0.0;
   nativeWidth_ = 0;
   nativeHeight_ = 0;
   graphBuilder_.reset();
@@ -115,7 +115,6 @@ void VideoPlayer::Open(const char* name) {
   }
   volume_ = GetVolume();
   GetDuration();
-  frameSeconds_ = GetFrameTime();
   ReadFirstStamp();
   if (settings.startPosition != 0.0) {
     SetPosition(settings.startPosition);

@@ -227,6 +227,12 @@ int main(int argc, char** argv) {
     // Cued, then run with the stream time of the held frame now: the first frame (or the
     // sought one) at once; followed to the end, every 40 ms.
     if (scenario == "seek-at") seekTo("put");
+    if (const char* stop = std::getenv("PROBE_STOP")) {
+      LONGLONG at = LONGLONG(std::atof(stop) * 1e7);
+      std::printf("SetPositions stop %s -> %08lx\n", stop,
+                  p.seeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &at,
+                                          AM_SEEKING_AbsolutePositioning));
+    }
     p.control->Pause();
     p.WaitPaused();
     LONGLONG held = 0;
