@@ -129,16 +129,38 @@ void VideoPlayer::FollowPassing(DWORD waitMs) {
   mediaControl_->Pause();
 }
 
+bool VideoPlayer::GraphClock(win::ComPtr<IMediaFilter>* filter, REFERENCE_TIME* now) {
+  win::ComPtr<IReferenceClock> clock;
+  return graphBuilder_ && SUCCEEDED(graphBuilder_.As(dshow_ids::kIidMediaFilter, *filter)) &&
+         *filter && SUCCEEDED((*filter)->GetSyncSource(clock.put())) && clock &&
+         SUCCEEDED(clock->GetTime(now));
+}
+
 HRESULT VideoPlayer::RunAt(double stamp) {
   win::ComPtr<IMediaFilter> filter;
-  win::ComPtr<IReferenceClock> clock;
   REFERENCE_TIME now = 0;
-  if (!graphBuilder_ || FAILED(graphBuilder_.As(dshow_ids::kIidMediaFilter, filter)) || !filter ||
-      FAILED(filter->GetSyncSource(clock.put())) || !clock || FAILED(clock->GetTime(&now)))
-    return mediaControl_->Run();
-  const HRESULT result = filter->Run(now - static_cast<REFERENCE_TIME>(std::llround(stamp * 1e7)));
-  if (SUCCEEDED(result)) ranAtStart_ = true;
+  if (!GraphClock(&filter, &now)) return mediaControl_->Run();
+  const REFERENCE_TIME start = now - static_cast<REFERENCE_TIME>(std::llround(stamp * 1e7));
+  const HRESULT result = filter->Run(start);
+  if (SUCCEEDED(result)) {
+    ranAtStart_ = true;
+    runStart_ = start;
+  }
   return result;
+}
+
+HRESULT VideoPlayer::ResumeAfter(REFERENCE_TIME pausedAt) {
+  win::ComPtr<IMediaFilter> filter;
+  REFERENCE_TIME now = 0;
+  if (!ranAtStart_ || pausedAt == 0 || !GraphClock(&filter, &now)) return RunFromHeld();
+  runStart_ += now - pausedAt;
+  return filter->Run(runStart_);
+}
+
+REFERENCE_TIME VideoPlayer::ClockNow() {
+  win::ComPtr<IMediaFilter> filter;
+  REFERENCE_TIME now = 0;
+  return GraphClock(&filter, &now) ? now : 0;
 }
 
 HRESULT VideoPlayer::RunFromHeld() {

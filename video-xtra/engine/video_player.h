@@ -203,6 +203,14 @@ private:
   HRESULT RunAt(double stamp);
   // Runs a paused graph on from the frame its renderer holds.
   HRESULT RunFromHeld();
+  // Runs a graph paused for a moment on as if it had not been paused: its stream time goes on
+  // from where the pause (read with ClockNow, 0: unknown) stopped it.
+  HRESULT ResumeAfter(REFERENCE_TIME pausedAt);
+  // The graph's clock now; 0 without one.
+  REFERENCE_TIME ClockNow();
+  // The graph's filter interface and its clock's time; false without a clock.
+  bool GraphClock(win::ComPtr<IMediaFilter>* filter, REFERENCE_TIME* now);
+  REFERENCE_TIME runStart_ = 0;  // the start time of the last RunAt
   // From Stopped: brings the frame at `target` and plays on from it, or holds it (paused).
   // `positioned`: the graph already stands at the target (a stopped seek, or Open).
   void Arrive(double target, bool play, bool positioned);

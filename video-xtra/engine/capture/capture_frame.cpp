@@ -223,9 +223,20 @@ HGLOBAL VideoPlayer::CaptureFrame() {
     // moves neither the picture nor the position, which the renderer keeps (docs/seeking.md);
     // a seek still passing frames to its target gives the target's.
     FollowPassing(kPassingCaptureWaitMs);
+    if (state_ == Playing) {
+      // Playing, the renderer window's picture is the frame on the stage at this moment, and
+      // taking it keeps the stage moving; the pause below only where the window gives none.
+      HoldShownPicture();
+      if (heldPicture_) frame = CopyOfPicture(heldPicture_.get());
+      heldPicture_.reset();
+      if (frame.valid) return;
+    }
     const bool resume = state_ == Playing;
+    const REFERENCE_TIME pausedAt = resume ? ClockNow() : 0;
     if (resume && FAILED(mediaControl_->Pause())) return;
-    SettleState();
+    // Paused from running, the renderer keeps the frame it holds: the image is there at once,
+    // while the graph's change of state may wait for frames still on their way.
+    if (!resume) SettleState();
     // After the end no frame comes any more: one look, then the picture kept at the end.
     const int tries = ended_ ? 1 : kImageTries;
     for (int attempt = 0; attempt < tries; ++attempt) {
@@ -234,7 +245,7 @@ HGLOBAL VideoPlayer::CaptureFrame() {
       if (attempt + 1 < tries) Sleep(kImageRetryMs);
     }
     if (!frame.valid && ended_ && heldPicture_) frame = CopyOfPicture(heldPicture_.get());
-    if (resume) RunFromHeld();
+    if (resume) ResumeAfter(pausedAt);
     // Another layout (a renderer RenderFile picked instead) goes to the second graph.
     if (frame.valid && !capture::IsRgbLayout(frame.image)) frame = SourceFrame();
   };
