@@ -31,39 +31,40 @@ LONGLONG HeldStamp(BareGraph& graph) {
   return stamp;
 }
 
-// Paused from running: the frames on their way still come; held once the stamp stays put.
-void WaitForHeldFrame(BareGraph& graph) {
-  LONGLONG last = HeldStamp(graph);
-  for (int poll = 0, same = 0; poll < 40 && same < 5; ++poll) {
-    Sleep(20);
-    const LONGLONG now = HeldStamp(graph);
-    same = now == last ? same + 1 : 0;
-    last = now;
-  }
+// Runs the graph with the stamp (100 ns) of the frame it should show now, as the player runs it.
+void RunAt(BareGraph& graph, LONGLONG stamp) {
+  kx::win::ComPtr<IMediaFilter> filter;
+  kx::win::ComPtr<IReferenceClock> clock;
+  REFERENCE_TIME now = 0;
+  if (SUCCEEDED(graph.builder.As(ids::kIidMediaFilter, filter)) && filter &&
+      SUCCEEDED(filter->GetSyncSource(clock.put())) && clock && SUCCEEDED(clock->GetTime(&now)))
+    filter->Run(now - stamp);
+  else
+    graph.control->Run();
 }
 
-// The renderer's image, asked for its size first (Wine refuses that: the native size then).
-bool TakeImage(BareGraph& graph) {
-  long size = 0;
-  if (graph.video->GetCurrentImage(&size, nullptr) == E_POINTER && size <= 0) {
-    long width = 0, height = 0;
-    graph.video->get_VideoWidth(&width);
-    graph.video->get_VideoHeight(&height);
-    size = 4 * width * height + 40 + 3 * 4 + 256 * 4;
-  }
-  if (size <= 0) return false;
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(size));
-  if (!block) return false;
-  const bool taken = graph.video->GetCurrentImage(&size, static_cast<long*>(block)) == S_OK;
-  GlobalFree(block);
+// The renderer window's picture, as the player takes it for a capture while playing.
+bool TakeWindowPicture(HWND window) {
+  RECT client;
+  if (!window || !GetClientRect(window, &client)) return false;
+  HDC source = GetDC(window);
+  HDC memory = CreateCompatibleDC(source);
+  HBITMAP bitmap = CreateCompatibleBitmap(source, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const bool taken = BitBlt(memory, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, source);
   return taken;
 }
 
 // One soak cycle as the player makes it. "FileName": both MPEG decoders and the basic Video
 // Renderer offered before RenderFile, the window a hidden child of the stage, paused once unseen
-// to learn the first frame's stamp, stopped. "FrameRate" -1: cued, then run. "CurrentTime"
-// while playing: stopped, sought, paused, run. "ScreenShot" while playing: paused until the
-// frame holds, the renderer's image, run. The close: stopped, the window unowned, released.
+// to learn the first frame's stamp, stopped. "FrameRate" -1: cued, then run at the held
+// frame's stamp. "CurrentTime" while playing: stopped, sought a second early, paused, run at
+// the target's stamp. "ScreenShot" while playing: the renderer window's picture, no pause.
+// The close: stopped, the window unowned, released.
 void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   BareGraph player;
   if (!player.Create()) return;
@@ -82,19 +83,16 @@ void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   player.control->Stop();
 
   player.PauseAndWait(1000);
-  player.control->Run();
+  RunAt(player, HeldStamp(player));
   player.window->put_Visible(OATRUE);
   kx::testkit::Pump(20);
 
   player.control->Stop();
-  player.position->put_CurrentPosition(seconds);
+  player.position->put_CurrentPosition(seconds > 1.0 ? seconds - 1.0 : 0.0);
   player.PauseAndWait(1000);
-  player.control->Run();
+  RunAt(player, HeldStamp(player) + static_cast<LONGLONG>((seconds > 1.0 ? 1.0 : seconds) * 1e7));
 
-  player.PauseAndWait(1000);
-  WaitForHeldFrame(player);
-  for (int attempt = 0; attempt < 25 && !TakeImage(player); ++attempt) Sleep(10);
-  player.control->Run();
+  TakeWindowPicture(FindWindowExA(stage, nullptr, nullptr, nullptr));
 
   player.Release();
   kx::testkit::Pump(0);

@@ -83,7 +83,8 @@ void VideoPlayer::Arrive(double target, bool play, bool positioned) {
   // the landing is at or before the target (further back at each attempt), then pass the
   // frames before the target unseen by running the graph at the target's stamp. AVI lands
   // exactly, and so does Windows: the first attempt goes to the target itself.
-  double landed = -1.0;
+  double landed = -1.0, stamp = 0.0;
+  bool held = false;
   for (int attempt = 0; attempt < kLandingAttempts; ++attempt) {
     const double from = timeline_.SeekFrom(target, attempt);
     if (attempt > 0 || !positioned || from != target) {
@@ -92,18 +93,24 @@ void VideoPlayer::Arrive(double target, bool play, bool positioned) {
       timeline_.Sought(from);
     }
     lastResult_ = mediaControl_->Pause();
-    if (FAILED(lastResult_)) return;
+    if (FAILED(lastResult_)) {
+      // Refused the cue, the graph may still run.
+      if (play && SUCCEEDED(lastResult_ = mediaControl_->Run())) state_ = Playing;
+      return;
+    }
     SettleState();
-    double stamp = 0.0;
-    if (!HeldStamp(&stamp)) break;  // no frame it tells: nothing to pass
+    held = HeldStamp(&stamp);
+    if (!held) break;  // no frame it tells: nothing to pass
     landed = timeline_.MediaTime(stamp);
     if (from <= 0.0 || landed <= target + timeline_.frameSeconds() / 2) break;
   }
   state_ = Paused;
   const double frame = timeline_.FrameAt(target);
-  const bool early = landed >= 0.0 && !timeline_.SameFrame(landed, frame) && landed < frame;
+  const bool early = held && !timeline_.SameFrame(landed, frame) && landed < frame;
   if (play) {
-    lastResult_ = early ? RunAt(timeline_.StampOf(frame)) : RunFromHeld();
+    lastResult_ = early  ? RunAt(timeline_.StampOf(frame))
+                  : held ? RunAt(stamp)
+                         : mediaControl_->Run();
     if (SUCCEEDED(lastResult_)) state_ = Playing;
     return;
   }
