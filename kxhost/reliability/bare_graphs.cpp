@@ -33,12 +33,9 @@ LONGLONG HeldStamp(BareGraph& graph) {
 
 // Runs the graph with the stamp (100 ns) of the frame it should show now, as the player runs it.
 void RunAt(BareGraph& graph, LONGLONG stamp) {
-  kx::win::ComPtr<IMediaFilter> filter;
-  kx::win::ComPtr<IReferenceClock> clock;
   REFERENCE_TIME now = 0;
-  if (SUCCEEDED(graph.builder.As(ids::kIidMediaFilter, filter)) && filter &&
-      SUCCEEDED(filter->GetSyncSource(clock.put())) && clock && SUCCEEDED(clock->GetTime(&now)))
-    filter->Run(now - stamp);
+  if (graph.ClockNow(&now))
+    graph.RunFrom(now - stamp);
   else
     graph.control->Run();
 }

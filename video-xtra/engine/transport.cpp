@@ -19,6 +19,10 @@ constexpr LONG kSettleTimeoutMs = 1000;
 // player follows the rest at the next read or idle event.
 constexpr DWORD kPassingWaitMs = 30;
 constexpr DWORD kPassingPollMs = 1;
+// Paused from running, Wine's renderer lets the frame it held go and shows the next one on its
+// way (about 25 ms later here, a frame time with a slow clip): the first position read after the
+// pause waits for that frame, 40 ms or one and a half frame times at most.
+constexpr DWORD kPauseReadSettleMs = 40;
 // Attempts at landing on a key frame at or before a seek's target, each from further back.
 constexpr int kLandingAttempts = 3;
 
@@ -30,6 +34,9 @@ void VideoPlayer::Play() {
   heldPicture_.reset();
   if (state_ == Stopped) {
     Arrive(cueTarget_, true, true);
+  } else if (passingTo_ >= 0.0) {
+    // Paused right after a seek, still passing to its target: the graph runs; it plays on.
+    lastResult_ = S_OK;
   } else {
     passingTo_ = -1.0;
     lastResult_ = RunFromHeld();
@@ -44,10 +51,18 @@ void VideoPlayer::Pause() {
     Arrive(cueTarget_, false, true);
     return;
   }
+  if (passingTo_ >= 0.0) {
+    // Right after a seek, still passing the frames before its target: held at the target.
+    state_ = Paused;
+    FollowPassing(kPassingWaitMs);
+    return;
+  }
   // No wait for the frames still on their way: the position reads the renderer's, which
   // follows them.
   lastResult_ = mediaControl_->Pause();
-  if (SUCCEEDED(lastResult_)) state_ = Paused;
+  if (FAILED(lastResult_)) return;
+  state_ = Paused;
+  pauseSettling_ = true;
 }
 
 void VideoPlayer::SetRate(double newRate) {
@@ -112,6 +127,7 @@ void VideoPlayer::Arrive(double target, bool play, bool positioned) {
                   : held ? RunAt(stamp)
                          : mediaControl_->Run();
     if (SUCCEEDED(lastResult_)) state_ = Playing;
+    if (early && state_ == Playing) passingTo_ = frame;  // a pause before it holds the target
     return;
   }
   if (!early) return;
@@ -133,22 +149,14 @@ void VideoPlayer::FollowPassing(DWORD waitMs) {
     Sleep(kPassingPollMs);
   }
   passingTo_ = -1.0;
-  mediaControl_->Pause();
-}
-
-bool VideoPlayer::GraphClock(win::ComPtr<IMediaFilter>* filter, REFERENCE_TIME* now) {
-  win::ComPtr<IReferenceClock> clock;
-  return graphBuilder_ && SUCCEEDED(graphBuilder_.As(dshow_ids::kIidMediaFilter, *filter)) &&
-         *filter && SUCCEEDED((*filter)->GetSyncSource(clock.put())) && clock &&
-         SUCCEEDED(clock->GetTime(now));
+  if (state_ == Paused) mediaControl_->Pause();
 }
 
 HRESULT VideoPlayer::RunAt(double stamp) {
-  win::ComPtr<IMediaFilter> filter;
   REFERENCE_TIME now = 0;
-  if (!GraphClock(&filter, &now)) return mediaControl_->Run();
+  if (!graph_.ClockNow(&now)) return mediaControl_->Run();
   const REFERENCE_TIME start = now - static_cast<REFERENCE_TIME>(std::llround(stamp * 1e7));
-  const HRESULT result = filter->Run(start);
+  const HRESULT result = graph_.RunFrom(start);
   if (SUCCEEDED(result)) {
     ranAtStart_ = true;
     runStart_ = start;
@@ -157,17 +165,15 @@ HRESULT VideoPlayer::RunAt(double stamp) {
 }
 
 HRESULT VideoPlayer::ResumeAfter(REFERENCE_TIME pausedAt) {
-  win::ComPtr<IMediaFilter> filter;
   REFERENCE_TIME now = 0;
-  if (!ranAtStart_ || pausedAt == 0 || !GraphClock(&filter, &now)) return RunFromHeld();
+  if (!ranAtStart_ || pausedAt == 0 || !graph_.ClockNow(&now)) return RunFromHeld();
   runStart_ += now - pausedAt;
-  return filter->Run(runStart_);
+  return graph_.RunFrom(runStart_);
 }
 
 REFERENCE_TIME VideoPlayer::ClockNow() {
-  win::ComPtr<IMediaFilter> filter;
   REFERENCE_TIME now = 0;
-  return GraphClock(&filter, &now) ? now : 0;
+  return graph_.ClockNow(&now) ? now : 0;
 }
 
 HRESULT VideoPlayer::RunFromHeld() {
@@ -181,6 +187,7 @@ double VideoPlayer::GetPosition() {
   REFTIME position = 0.0;
   if (!mediaPosition_) return position;
   FollowPassing(0);
+  if (pauseSettling_ && state_ == Paused) SettlePause();
   mediaPosition_->get_CurrentPosition(&position);
   // Run at a start time of the player's, the graph counts from the clock's origin: past the end
   // it reads nothing of the clip.
@@ -191,6 +198,20 @@ double VideoPlayer::GetPosition() {
   // The documented reading where it agrees with the picture (it always does on Windows);
   // otherwise the picture's.
   return timeline_.SameFrame(position, shown) ? position : shown;
+}
+
+void VideoPlayer::SettlePause() {
+  pauseSettling_ = false;
+  double held = 0.0;
+  if (!HeldStamp(&held)) return;
+  const DWORD begin = GetTickCount();
+  const DWORD frameBound = static_cast<DWORD>(timeline_.frameSeconds() * 1500.0);
+  const DWORD bound = frameBound > kPauseReadSettleMs ? frameBound : kPauseReadSettleMs;
+  double now = held;
+  while (now == held && GetTickCount() - begin < bound) {
+    Sleep(kPassingPollMs);
+    if (!HeldStamp(&now)) return;
+  }
 }
 
 win::ComPtr<IBaseFilter> VideoPlayer::BasicRenderer() {

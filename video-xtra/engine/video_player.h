@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "com_factory.h"
+#include "filter_graph.h"
 #include "scoped_win.h"
 #include "timeline.h"
 
@@ -178,8 +179,9 @@ private:
   // The graph ran at a start time of the player's choosing: the graph's own position then
   // reads no media time (Wine counts it from the clock's origin).
   bool ranAtStart_ = false;
-  // Paused by a seek but still passing the frames before its target (media time); < 0: none.
-  // The pause comes when the renderer holds the target's frame (FollowPassing).
+  // A seek still passing the frames before its target (media time); < 0: none. Paused, the
+  // pause comes when the renderer holds the target's frame (FollowPassing); playing, it ends
+  // there.
   double passingTo_ = -1.0;
   // The picture the renderer window showed when the end came (a packed 32-bit bottom-up DIB):
   // after the end Wine's basic renderer holds no image, though the stage keeps the last frame
@@ -208,25 +210,31 @@ private:
   HRESULT ResumeAfter(REFERENCE_TIME pausedAt);
   // The graph's clock now; 0 without one.
   REFERENCE_TIME ClockNow();
-  // The graph's filter interface and its clock's time; false without a clock.
-  bool GraphClock(win::ComPtr<IMediaFilter>* filter, REFERENCE_TIME* now);
   REFERENCE_TIME runStart_ = 0;  // the start time of the last RunAt
+  // Paused from running and not read since: the frame on its way may still come, so the next
+  // position read lets the pause complete first (one frame time at most).
+  bool pauseSettling_ = false;
+  // The first read's wait after a pause from running: until the renderer shows the frame that
+  // was on its way, one frame time at most.
+  void SettlePause();
   // From Stopped: brings the frame at `target` and plays on from it, or holds it (paused).
   // `positioned`: the graph already stands at the target (a stopped seek, or Open).
   void Arrive(double target, bool play, bool positioned);
-  // A pause still passing frames to its target: paused once the renderer holds the target's
-  // frame; waiting at most `waitMs` for it.
+  // A seek still passing frames to its target: once the renderer holds the target's frame,
+  // paused if the player is; waiting at most `waitMs` for it.
   void FollowPassing(DWORD waitMs);
 
-  // The interfaces of the current graph, all from the one filter graph manager; empty when not
-  // held. ReleaseGraph releases them.
-  win::ComPtr<IGraphBuilder> graphBuilder_;
-  win::ComPtr<IMediaControl> mediaControl_;
-  win::ComPtr<IMediaPosition> mediaPosition_;
-  win::ComPtr<IMediaEventEx> mediaEventEx_;
-  win::ComPtr<IVideoWindow> videoWindow_;
-  win::ComPtr<IBasicVideo> basicVideo_;
-  win::ComPtr<IBasicAudio> basicAudio_;
+  // The current graph and its interfaces, all from the one filter graph manager; empty when not
+  // held. ReleaseGraph takes it down.
+  FilterGraph graph_;
+  // Its interfaces under the names the player's files use.
+  win::ComPtr<IGraphBuilder>& graphBuilder_ = graph_.builder;
+  win::ComPtr<IMediaControl>& mediaControl_ = graph_.control;
+  win::ComPtr<IMediaPosition>& mediaPosition_ = graph_.position;
+  win::ComPtr<IMediaEventEx>& mediaEventEx_ = graph_.events;
+  win::ComPtr<IVideoWindow>& videoWindow_ = graph_.window;
+  win::ComPtr<IBasicVideo>& basicVideo_ = graph_.video;
+  win::ComPtr<IBasicAudio>& basicAudio_ = graph_.audio;
 
   // Creates every DirectShow object of this player, the capture's second graph included.
   ComFactory& comFactory_;

@@ -252,6 +252,57 @@ int main(int argc, char** argv) {
       if (ended) break;
     }
     p.Hold("after-end", 600, 100);
+  } else if (scenario == "pause-follow") {
+    // Run at the cued first stamp, pause, then every 10 ms: what comes after the pause.
+    p.control->Pause();
+    p.WaitPaused();
+    LONGLONG held = 0;
+    p.rendererSeeking->GetCurrentPosition(&held);
+    p.RunAt(held / 1e7);
+    p.Hold("run", 800, 200);
+    p.control->Pause();
+    p.Sample("paused", true);
+    p.Hold("after", 400, 10, true);
+  } else if (scenario == "av") {
+    // Picture and sound: the sound renderer's position beside the video renderer's stamp,
+    // run at the cued first stamp, then after a seek run at the landed stamp.
+    ComPtr<IMediaSeeking> sound;
+    ComPtr<IEnumFilters> filters;
+    p.graph->EnumFilters(filters.put());
+    for (ComPtr<IBaseFilter> f; filters && filters->Next(1, f.put(), nullptr) == S_OK;) {
+      FILTER_INFO info = {};
+      f->QueryFilterInfo(&info);
+      if (info.pGraph) info.pGraph->Release();
+      if (std::wcsstr(info.achName, L"Audio Renderer") || std::wcsstr(info.achName, L"Sound"))
+        f.As(kIidMediaSeeking, sound);
+    }
+    if (!sound) {
+      std::printf("no sound renderer\n");
+      return 4;
+    }
+    auto both = [&](const char* step) {
+      LONGLONG video = -1, audio = -1;
+      p.rendererSeeking->GetCurrentPosition(&video);
+      sound->GetCurrentPosition(&audio);
+      std::printf("%-8s t=%5lu video=%.3f sound=%.3f sound-video=%+.3f screen=%d\n", step,
+                  GetTickCount() - p.start, video / 1e7, audio / 1e7, (audio - video) / 1e7,
+                  p.Screen());
+    };
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1) {
+        p.control->Stop();
+        seekTo("put");
+      }
+      p.control->Pause();
+      p.WaitPaused();
+      LONGLONG held = 0;
+      p.rendererSeeking->GetCurrentPosition(&held);
+      p.RunAt(held / 1e7);
+      for (int i = 0; i < 8; ++i) {
+        kx::testkit::Pump(250);
+        both(round ? "sought" : "start");
+      }
+    }
   } else if (scenario == "seek-playing") {
     p.control->Run();
     p.Hold("run", 600);

@@ -171,6 +171,7 @@ TEST_P(ShownFrame, PausesAndSeeksShowTheFrameThePositionReadsAndTheCaptureTakes)
   player.SetPosition(1.0);
   player.Pause();
   CheckPause("sought playing to 1.0 s, paused at once");
+  EXPECT_LE(std::abs(SettledScreen() - FrameOf(1.0)), 1) << "a pause right after a seek holds its target";
 }
 
 // A capture while playing pauses the graph for a moment: it gives the frame the renderer holds,

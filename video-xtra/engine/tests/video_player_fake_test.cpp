@@ -520,7 +520,8 @@ TEST_F(FakeGraphTest, EndOfMediaLoopsByRewindingOrPausesOnTheLastFrame) {
        VideoPlayer::Paused},
       {"no loop, another renderer", 0, REGDB_E_CLASSNOTREG,
        {"GetEvent 0", "FreeEventParams 1 11 22", "Pause", "FindFilterByName Video Renderer",
-        "get_CurrentPosition", "FindFilterByName Video Renderer", "Stop",
+        "FindFilterByName Video Renderer", "get_CurrentPosition",
+        "FindFilterByName Video Renderer", "Stop",
         "put_CurrentPosition 3.90", "Pause", "GetState 1000", "FindFilterByName Video Renderer"},
        VideoPlayer::Paused},
   };
@@ -595,7 +596,9 @@ TEST_F(FakeGraphTest, ThePositionIsTheShownFrameWhereTheGraphDisagrees) {
        {"FindFilterByName Video Renderer", "GetCurrentPosition", "Pause", "get_CurrentPosition",
         "FindFilterByName Video Renderer", "GetCurrentPosition"},
        2.88},
-      {"MPEG without a frame", 5400000, VideoPlayer::Playing, 2.5, 2.7, 0, S_OK, asked, 2.7},
+      // Playing on from a seek that passes frames: the renderer asked first whether it is there.
+      {"MPEG without a frame", 5400000, VideoPlayer::Playing, 2.5, 2.7, 0, S_OK,
+       Concat(kHeld, asked), 2.7},
       {"AVI after a seek", 0, VideoPlayer::Paused, 2.5, 2.9, 6330000, S_OK, asked, 3.133},
       {"loop's rewind at the stop", 0, VideoPlayer::Playing, 0.0, 3.93, 12500000, S_OK, asked,
        1.25},
