@@ -55,7 +55,11 @@ double Timeline::SeekFrom(double target, int attempt) const {
   constexpr double kLeads[] = {1.0, 2.2, 4.5};
   constexpr int kCount = sizeof kLeads / sizeof kLeads[0];
   const double from = target - kLeads[attempt < kCount ? attempt : kCount - 1];
-  return from > 0.0 ? from : 0.0;
+  // Not the very start but on the last attempt: frames passed from there arrive later than
+  // their own stamps, which Wine's decoder answers by dropping on to a later key frame.
+  const double floor = attempt + 1 < kCount ? frameSeconds() : 0.0;
+  if (target <= floor) return 0.0;
+  return from > floor ? from : floor;
 }
 
 }  // namespace kx::engine

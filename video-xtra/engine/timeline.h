@@ -42,8 +42,8 @@ public:
 
   // Where to seek so that the key frame the graph lands on is at or before `target`: Wine's
   // MPEG splitter lands on a key frame after the point asked, up to the clip's key-frame
-  // interval later. `attempt` 0, 1, 2...: further back each time; 0 where it would go before
-  // the start.
+  // interval later. `attempt` 0, 1, 2...: further back each time, but before the last no
+  // nearer the start than one frame; 0 where it would go before that.
   double SeekFrom(double target, int attempt) const;
 
 private:

@@ -1,6 +1,7 @@
 // VideoPlayer: transport, timing, volume and the end of the media.
 #include "video_player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dshow_ids.h"
@@ -19,6 +20,8 @@ constexpr LONG kSettleTimeoutMs = 1000;
 // player follows the rest at the next read or idle event.
 constexpr DWORD kPassingWaitMs = 30;
 constexpr DWORD kPassingPollMs = 1;
+// Past that wait, the host's message loop follows the passing this often.
+constexpr UINT kPassingTimerMs = 5;
 // Paused from running, Wine's renderer lets the frame it held go and shows the next one on its
 // way (about 25 ms later here, a frame time with a slow clip): the first position read after the
 // pause waits for that frame, 40 ms or one and a half frame times at most.
@@ -122,18 +125,38 @@ void VideoPlayer::Arrive(double target, bool play, bool positioned) {
   state_ = Paused;
   const double frame = timeline_.FrameAt(target);
   const bool early = held && !timeline_.SameFrame(landed, frame) && landed < frame;
+  // The frames before the target pass at once when the graph runs at the target's stamp. Wine's
+  // decoder takes a frame later than its own stamp for lost and drops on to a later key frame
+  // (seen from the start of a stream: frame 2, then 60): no frame may be that late, so the run
+  // starts at most just under twice the landed frame's stamp; the rest plays at speed.
+  const double passAt = std::min(timeline_.StampOf(frame), 2 * stamp - timeline_.frameSeconds());
   if (play) {
-    lastResult_ = early  ? RunAt(timeline_.StampOf(frame))
+    lastResult_ = early  ? RunAt(passAt)
                   : held ? RunAt(stamp)
                          : mediaControl_->Run();
     if (SUCCEEDED(lastResult_)) state_ = Playing;
-    if (early && state_ == Playing) passingTo_ = frame;  // a pause before it holds the target
+    if (early && state_ == Playing) {
+      passingTo_ = frame;  // a pause before it holds the target
+      FollowPassingLater();
+    }
     return;
   }
   if (!early) return;
-  if (FAILED(RunAt(timeline_.StampOf(frame)))) return;
+  if (FAILED(RunAt(passAt))) return;
   passingTo_ = frame;
   FollowPassing(kPassingWaitMs);
+  FollowPassingLater();
+}
+
+void VideoPlayer::FollowPassingLater() {
+  if (passingTo_ >= 0.0 && pointWindow_)
+    SetTimer(pointWindow_, reinterpret_cast<UINT_PTR>(this), kPassingTimerMs, &PassingTimerProc);
+}
+
+void CALLBACK VideoPlayer::PassingTimerProc(HWND window, UINT, UINT_PTR player, DWORD) {
+  auto* self = reinterpret_cast<VideoPlayer*>(player);
+  self->FollowPassing(0);
+  if (self->passingTo_ < 0.0) KillTimer(window, player);
 }
 
 void VideoPlayer::FollowPassing(DWORD waitMs) {
@@ -143,8 +166,10 @@ void VideoPlayer::FollowPassing(DWORD waitMs) {
     double stamp = 0.0;
     const bool held = HeldStamp(&stamp);
     // Frames shown for the same moment land within a frame; an answer past the target is the
-    // source's position after the end: nothing more will come.
-    if (!held || timeline_.MediaTime(stamp) + timeline_.frameSeconds() / 2 >= passingTo_) break;
+    // source's position after the end: nothing more will come. Followed later, the last frames
+    // play at speed, and a pause then still shows the one frame on its way: one frame sooner.
+    const double ahead = (waitMs == 0 ? 1.5 : 0.5) * timeline_.frameSeconds();
+    if (!held || timeline_.MediaTime(stamp) + ahead >= passingTo_) break;
     if (GetTickCount() - begin >= waitMs) return;
     Sleep(kPassingPollMs);
   }

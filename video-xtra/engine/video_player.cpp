@@ -38,6 +38,8 @@ int32_t VideoPlayer::Close() {
 }
 
 void VideoPlayer::ReleaseGraph() {
+  // No passing seek outlives its graph.
+  if (pointWindow_) KillTimer(pointWindow_, reinterpret_cast<UINT_PTR>(this));
   // Also without a video window: no state but Uninitialized may outlive the graph.
   state_ = Uninitialized;
   duration_ = 0.0;

@@ -223,6 +223,10 @@ private:
   // A seek still passing frames to its target: once the renderer holds the target's frame,
   // paused if the player is; waiting at most `waitMs` for it.
   void FollowPassing(DWORD waitMs);
+  // Follows a passing seek from the host's message loop (a timer of the point window whose id is
+  // the player) until it ends; without a point window, the next read or idle event does.
+  void FollowPassingLater();
+  static void CALLBACK PassingTimerProc(HWND window, UINT message, UINT_PTR player, DWORD time);
 
   // The current graph and its interfaces, all from the one filter graph manager; empty when not
   // held. ReleaseGraph takes it down.

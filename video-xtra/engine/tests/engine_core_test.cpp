@@ -88,8 +88,10 @@ TEST(Timeline, SeeksStartBeforeTheTargetOnOffsetStreamsOnly) {
     last = from;
   }
   EXPECT_LE(mpeg.SeekFrom(2.5, 0), 2.5 - 0.9);  // past the longest landing of a 15-18 GOP
-  EXPECT_EQ(mpeg.SeekFrom(2.5, 2), 0.0);         // 4.5 s back: the start
-  EXPECT_EQ(mpeg.SeekFrom(0.3, 0), 0.0);
+  EXPECT_EQ(mpeg.SeekFrom(2.5, 2), 0.0);         // 4.5 s back, the last attempt: the start
+  EXPECT_DOUBLE_EQ(mpeg.SeekFrom(0.3, 0), 0.04);  // before it, one frame in
+  EXPECT_EQ(mpeg.SeekFrom(0.3, 2), 0.0);
+  EXPECT_EQ(mpeg.SeekFrom(0.03, 0), 0.0);         // within the first frame
   EXPECT_EQ(mpeg.SeekFrom(0.0, 0), 0.0);
   Timeline avi;
   avi.Open(0.0, 0.04, 7.0);

@@ -5,8 +5,8 @@
 //   renderer=<renderer IMediaSeeking s> drawn=<IQualProp frames drawn> screen=<bar code>
 //   image=<bar code of GetCurrentImage, paused only>
 // Scenarios: pauses, seek-stopped, seek-paused, seek-playing, seek-paused-abs, seek-paused-pause,
-// seek-stop-pause, cue, image-playing, end, end-run, start-at, seek-at (the seeks go to [seconds],
-// 2.5 by default).
+// seek-stop-pause, cue, image-playing, end, end-run, start-at, seek-at, pause-follow, av (the
+// seeks go to [seconds], 2.5 by default; PROBE_STOP=<s> sets a stop position for start-at).
 // The measured tables are in docs/seeking.md.
 #include <windows.h>
 #include <dshow.h>
@@ -133,6 +133,30 @@ struct Probe {
     else
       control->Run();
   }
+  // Cued (paused until it is), then run with the held frame due now.
+  void RunAtHeld() {
+    control->Pause();
+    WaitPaused();
+    LONGLONG held = 0;
+    rendererSeeking->GetCurrentPosition(&held);
+    Sample("cued");
+    RunAt(held / 1e7);
+  }
+  // Samples every `every` ms, at most `polls` times, until the end of the media comes.
+  void PlayToEnd(int polls, DWORD every) {
+    for (int i = 0; i < polls; ++i) {
+      kx::testkit::Pump(every);
+      long code = 0;
+      LONG_PTR a = 0, b = 0;
+      bool ended = false;
+      while (SUCCEEDED(events->GetEvent(&code, &a, &b, 0))) {
+        events->FreeEventParams(code, a, b);
+        if (code == EC_COMPLETE) ended = true;
+      }
+      Sample(ended ? "END" : "run");
+      if (ended) break;
+    }
+  }
   void WaitPaused() {
     OAFilterState state;
     control->GetState(2000, &state);
@@ -206,18 +230,7 @@ int main(int argc, char** argv) {
     // Plays the last 1.5 s: when the end comes, what the stage shows then and after a pause.
     seekTo("put");
     p.control->Run();
-    for (int i = 0; i < 40; ++i) {
-      kx::testkit::Pump(100);
-      long code = 0;
-      LONG_PTR a = 0, b = 0;
-      bool ended = false;
-      while (SUCCEEDED(p.events->GetEvent(&code, &a, &b, 0))) {
-        p.events->FreeEventParams(code, a, b);
-        if (code == EC_COMPLETE) ended = true;
-      }
-      p.Sample(ended ? "END" : "run");
-      if (ended) break;
-    }
+    p.PlayToEnd(40, 100);
     if (scenario == "end") {
       p.control->Pause();
       p.WaitPaused();
@@ -233,32 +246,12 @@ int main(int argc, char** argv) {
                   p.seeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &at,
                                           AM_SEEKING_AbsolutePositioning));
     }
-    p.control->Pause();
-    p.WaitPaused();
-    LONGLONG held = 0;
-    p.rendererSeeking->GetCurrentPosition(&held);
-    p.Sample("cued");
-    p.RunAt(held / 1e7);
-    for (int i = 0; i < 250; ++i) {
-      kx::testkit::Pump(40);
-      long code = 0;
-      LONG_PTR a = 0, b = 0;
-      bool ended = false;
-      while (SUCCEEDED(p.events->GetEvent(&code, &a, &b, 0))) {
-        p.events->FreeEventParams(code, a, b);
-        if (code == EC_COMPLETE) ended = true;
-      }
-      p.Sample(ended ? "END" : "run");
-      if (ended) break;
-    }
+    p.RunAtHeld();
+    p.PlayToEnd(250, 40);
     p.Hold("after-end", 600, 100);
   } else if (scenario == "pause-follow") {
     // Run at the cued first stamp, pause, then every 10 ms: what comes after the pause.
-    p.control->Pause();
-    p.WaitPaused();
-    LONGLONG held = 0;
-    p.rendererSeeking->GetCurrentPosition(&held);
-    p.RunAt(held / 1e7);
+    p.RunAtHeld();
     p.Hold("run", 800, 200);
     p.control->Pause();
     p.Sample("paused", true);
@@ -293,11 +286,7 @@ int main(int argc, char** argv) {
         p.control->Stop();
         seekTo("put");
       }
-      p.control->Pause();
-      p.WaitPaused();
-      LONGLONG held = 0;
-      p.rendererSeeking->GetCurrentPosition(&held);
-      p.RunAt(held / 1e7);
+      p.RunAtHeld();
       for (int i = 0; i < 8; ++i) {
         kx::testkit::Pump(250);
         both(round ? "sought" : "start");
