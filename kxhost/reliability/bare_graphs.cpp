@@ -6,12 +6,14 @@
 #include <objbase.h>
 #include <dshow.h>  // before the C++ library: strsafe.h, which it brings, renames the C functions the library wraps
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "bare_graph.h"
 #include "dshow_ids.h"
 #include "process_resources.h"
+#include "timeline.h"
 #include "win32_testkit.h"
 
 namespace {
@@ -59,8 +61,8 @@ bool TakeWindowPicture(HWND window) {
 // One soak cycle as the player makes it. "FileName": both MPEG decoders and the basic Video
 // Renderer offered before RenderFile, the window a hidden child of the stage, paused once unseen
 // to learn the first frame's stamp, stopped. "FrameRate" -1: cued, then run at the held
-// frame's stamp. "CurrentTime" while playing: stopped, sought a second early, paused, run at
-// the target's stamp. "ScreenShot" while playing: the renderer window's picture, no pause.
+// frame's stamp. "CurrentTime" while playing: stopped, sought early (the player's attempts),
+// paused, run at the target's stamp. "ScreenShot" while playing: the renderer window's picture, no pause.
 // The close: stopped, the window unowned, released.
 void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   BareGraph player;
@@ -75,19 +77,45 @@ void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   player.window->put_WindowStyle(WS_CHILD);
   player.window->SetWindowPosition(0, 0, 160, 120);
   player.window->put_AutoShow(OAFALSE);
+  REFTIME frame = 0.0, duration = 0.0;
+  player.video->get_AvgTimePerFrame(&frame);
+  player.position->get_Duration(&duration);
   player.PauseAndWait(1000);
-  HeldStamp(player);
+  const LONGLONG first = HeldStamp(player);
   player.control->Stop();
+  // The player's own arithmetic of stamps and seek targets.
+  kx::engine::Timeline timeline;
+  timeline.Open(first > 0 ? first / 1e7 : 0.0, frame, duration);
 
   player.PauseAndWait(1000);
   RunAt(player, HeldStamp(player));
   player.window->put_Visible(OATRUE);
   kx::testkit::Pump(20);
 
+  // The seek: landed at or before the target (further back while the landing is late), then
+  // run so that the frames before the target pass, no frame later than its own stamp.
   player.control->Stop();
-  player.position->put_CurrentPosition(seconds > 1.0 ? seconds - 1.0 : 0.0);
-  player.PauseAndWait(1000);
-  RunAt(player, HeldStamp(player) + static_cast<LONGLONG>((seconds > 1.0 ? 1.0 : seconds) * 1e7));
+  double landed = -1.0, stamp = 0.0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const double from = timeline.SeekFrom(seconds, attempt);
+    if (attempt > 0) player.control->Stop();
+    player.position->put_CurrentPosition(from);
+    timeline.Sought(from);
+    player.PauseAndWait(1000);
+    const LONGLONG held = HeldStamp(player);
+    stamp = held / 1e7;
+    if (held < 0 || !timeline.HoldsFrame(stamp)) {
+      landed = -1.0;
+      break;
+    }
+    landed = timeline.MediaTime(stamp);
+    if (from <= 0.0 || landed <= seconds + timeline.frameSeconds() / 2) break;
+  }
+  const double target = timeline.FrameAt(seconds);
+  const bool early = landed >= 0.0 && !timeline.SameFrame(landed, target) && landed < target;
+  const double runAt =
+      early ? std::min(timeline.StampOf(target), 2 * stamp - timeline.frameSeconds()) : stamp;
+  RunAt(player, static_cast<LONGLONG>(runAt * 1e7));
 
   TakeWindowPicture(FindWindowExA(stage, nullptr, nullptr, nullptr));
 
