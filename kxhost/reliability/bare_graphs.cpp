@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bare_graph.h"
 #include "dshow_ids.h"
@@ -42,16 +43,34 @@ void RunAt(BareGraph& graph, LONGLONG stamp) {
     graph.control->Run();
 }
 
-// The renderer window's picture, as the player takes it for a capture while playing.
-bool TakeWindowPicture(HWND window) {
+// The renderer window's picture, as the player takes it for a capture while playing: its sizes
+// asked, a 32-bit DIB section the window is copied into, and the pixels copied out.
+bool TakeWindowPicture(BareGraph& graph, HWND window) {
   RECT client;
-  if (!window || !GetClientRect(window, &client)) return false;
+  if (!window || !IsWindowVisible(window) || !GetClientRect(window, &client)) return false;
+  long left = 0, top = 0, across = 0, down = 0;
+  graph.video->GetSourcePosition(&left, &top, &across, &down);
+  graph.video->GetDestinationPosition(&left, &top, &across, &down);
+  const LONG width = client.right, height = client.bottom;
   HDC source = GetDC(window);
   HDC memory = CreateCompatibleDC(source);
-  HBITMAP bitmap = CreateCompatibleBitmap(source, client.right, client.bottom);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  const bool taken = BitBlt(memory, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
+  const bool taken = BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
   SelectObject(memory, old);
+  GdiFlush();
+  const SIZE_T pixels = SIZE_T{4} * width * height;
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, sizeof(BITMAPINFOHEADER) + pixels);
+  if (block && bits) std::memcpy(static_cast<char*>(block) + sizeof(BITMAPINFOHEADER), bits, pixels);
+  if (block) GlobalFree(block);
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(window, source);
@@ -117,7 +136,7 @@ void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
       early ? std::min(timeline.StampOf(target), 2 * stamp - timeline.frameSeconds()) : stamp;
   RunAt(player, static_cast<LONGLONG>(runAt * 1e7));
 
-  TakeWindowPicture(FindWindowExA(stage, nullptr, nullptr, nullptr));
+  TakeWindowPicture(player, FindWindowExA(stage, nullptr, nullptr, nullptr));
 
   player.Release();
   kx::testkit::Pump(0);
