@@ -29,6 +29,9 @@ inline constexpr GUID kIidBasicAudio =
 // Also asked of a renderer filter, for the time of the frame it shows.
 inline constexpr GUID kIidMediaSeeking =
     {0x36B73880, 0xC2C8, 0x11CF, {0x8B, 0x46, 0x00, 0x80, 0x5F, 0x6C, 0xEF, 0x60}};
+// The graph's own IMediaFilter: Run with a start time, and the graph's clock.
+inline constexpr GUID kIidMediaFilter =
+    {0x56A86899, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 
 // Filters added to a graph, asked for as IBaseFilter.
 inline constexpr GUID kIidBaseFilter =

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# run-engine-bench.sh <wine state dir> <bench dir> <media dir> open|capture|memory
+# run-engine-bench.sh <wine state dir> <bench dir> <media dir> open|capture|transport|memory
 # Prints the engine's figures, one a line.
 #  open:   Open of the sample clip through VideoPlayer and through the same DirectShow calls made
 #          directly, alternated over rounds in the same Wine, each the median of its opens.
 #  capture: a frame capture of the sample clip against an Open of it, both through VideoPlayer,
 #          over rounds in the same Wine, each the median of its captures and opens: paused (the
 #          player's own renderer gives the frame) and stopped (a second graph), side by side.
+#  transport: each transport call on playing bar-code clips made as authors make them (pause,
+#          play, seek paused and playing, capture playing), median and worst of 12 calls each.
 #  memory: sixteen players with the clip open on one stage, against sixteen bare graphs.
 set -u
 state=$1 bin=$2 media=$3 what=$4
@@ -58,6 +60,14 @@ print(f"capture.sample_clip.stopped_capture_ms {later:.2f} (a second graph)")
 print(f"capture.sample_clip.paused_capture_over_open {own_ratio:.3f} (target <= 0.1)")
 print(f"capture.sample_clip.stopped_capture_over_open {ratio:.3f} (target <= 1.2)")
 PY
+  ;;
+transport)
+  for c in bars15bfav.mpg bars18bf.mpg bars60.mpg barspcm.avi; do
+    [ -f "$media/$c" ] || continue
+    run kx_engine_transport_bench.exe "$(winepath -w "$media/$c")" 12 >"$tmp/t" || exit 1
+    name=${c%.*}
+    awk -v clip="$name" '{ printf "engine.%s_ms_median %s (%s)\nengine.%s_ms_worst %s (%s)\n", $1, $2, clip, $1, $3, clip }' "$tmp/t"
+  done
   ;;
 memory)
   # Wine's GStreamer threads take the Unix default stack (8 MB) out of a 32-bit address space;

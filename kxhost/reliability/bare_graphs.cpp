@@ -6,12 +6,15 @@
 #include <objbase.h>
 #include <dshow.h>  // before the C++ library: strsafe.h, which it brings, renames the C functions the library wraps
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bare_graph.h"
 #include "dshow_ids.h"
 #include "process_resources.h"
+#include "timeline.h"
 #include "win32_testkit.h"
 
 namespace {
@@ -31,39 +34,55 @@ LONGLONG HeldStamp(BareGraph& graph) {
   return stamp;
 }
 
-// Paused from running: the frames on their way still come; held once the stamp stays put.
-void WaitForHeldFrame(BareGraph& graph) {
-  LONGLONG last = HeldStamp(graph);
-  for (int poll = 0, same = 0; poll < 40 && same < 5; ++poll) {
-    Sleep(20);
-    const LONGLONG now = HeldStamp(graph);
-    same = now == last ? same + 1 : 0;
-    last = now;
-  }
+// Runs the graph with the stamp (100 ns) of the frame it should show now, as the player runs it.
+void RunAt(BareGraph& graph, LONGLONG stamp) {
+  REFERENCE_TIME now = 0;
+  if (graph.ClockNow(&now))
+    graph.RunFrom(now - stamp);
+  else
+    graph.control->Run();
 }
 
-// The renderer's image, asked for its size first (Wine refuses that: the native size then).
-bool TakeImage(BareGraph& graph) {
-  long size = 0;
-  if (graph.video->GetCurrentImage(&size, nullptr) == E_POINTER && size <= 0) {
-    long width = 0, height = 0;
-    graph.video->get_VideoWidth(&width);
-    graph.video->get_VideoHeight(&height);
-    size = 4 * width * height + 40 + 3 * 4 + 256 * 4;
-  }
-  if (size <= 0) return false;
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(size));
-  if (!block) return false;
-  const bool taken = graph.video->GetCurrentImage(&size, static_cast<long*>(block)) == S_OK;
-  GlobalFree(block);
+// The renderer window's picture, as the player takes it for a capture while playing: its sizes
+// asked, a 32-bit DIB section the window is copied into, and the pixels copied out.
+bool TakeWindowPicture(BareGraph& graph, HWND window) {
+  RECT client;
+  if (!window || !IsWindowVisible(window) || !GetClientRect(window, &client)) return false;
+  long left = 0, top = 0, across = 0, down = 0;
+  graph.video->GetSourcePosition(&left, &top, &across, &down);
+  graph.video->GetDestinationPosition(&left, &top, &across, &down);
+  const LONG width = client.right, height = client.bottom;
+  HDC source = GetDC(window);
+  HDC memory = CreateCompatibleDC(source);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const bool taken = BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  GdiFlush();
+  const SIZE_T pixels = SIZE_T{4} * width * height;
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, sizeof(BITMAPINFOHEADER) + pixels);
+  if (block && bits) std::memcpy(static_cast<char*>(block) + sizeof(BITMAPINFOHEADER), bits, pixels);
+  if (block) GlobalFree(block);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, source);
   return taken;
 }
 
 // One soak cycle as the player makes it. "FileName": both MPEG decoders and the basic Video
 // Renderer offered before RenderFile, the window a hidden child of the stage, paused once unseen
-// to learn the first frame's stamp, stopped. "FrameRate" -1: cued, then run. "CurrentTime"
-// while playing: stopped, sought, paused, run. "ScreenShot" while playing: paused until the
-// frame holds, the renderer's image, run. The close: stopped, the window unowned, released.
+// to learn the first frame's stamp, stopped. "FrameRate" -1: cued, then run at the held
+// frame's stamp. "CurrentTime" while playing: stopped, sought early (the player's attempts),
+// paused, run at the target's stamp. "ScreenShot" while playing: the renderer window's picture, no pause.
+// The close: stopped, the window unowned, released.
 void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   BareGraph player;
   if (!player.Create()) return;
@@ -77,24 +96,47 @@ void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   player.window->put_WindowStyle(WS_CHILD);
   player.window->SetWindowPosition(0, 0, 160, 120);
   player.window->put_AutoShow(OAFALSE);
+  REFTIME frame = 0.0, duration = 0.0;
+  player.video->get_AvgTimePerFrame(&frame);
+  player.position->get_Duration(&duration);
   player.PauseAndWait(1000);
-  HeldStamp(player);
+  const LONGLONG first = HeldStamp(player);
   player.control->Stop();
+  // The player's own arithmetic of stamps and seek targets.
+  kx::engine::Timeline timeline;
+  timeline.Open(first > 0 ? first / 1e7 : 0.0, frame, duration);
 
   player.PauseAndWait(1000);
-  player.control->Run();
+  RunAt(player, HeldStamp(player));
   player.window->put_Visible(OATRUE);
   kx::testkit::Pump(20);
 
+  // The seek: landed at or before the target (further back while the landing is late), then
+  // run so that the frames before the target pass, no frame later than its own stamp.
   player.control->Stop();
-  player.position->put_CurrentPosition(seconds);
-  player.PauseAndWait(1000);
-  player.control->Run();
+  double landed = -1.0, stamp = 0.0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const double from = timeline.SeekFrom(seconds, attempt);
+    if (attempt > 0) player.control->Stop();
+    player.position->put_CurrentPosition(from);
+    timeline.Sought(from);
+    player.PauseAndWait(1000);
+    const LONGLONG held = HeldStamp(player);
+    stamp = held / 1e7;
+    if (held < 0 || !timeline.HoldsFrame(stamp)) {
+      landed = -1.0;
+      break;
+    }
+    landed = timeline.MediaTime(stamp);
+    if (from <= 0.0 || landed <= seconds + timeline.frameSeconds() / 2) break;
+  }
+  const double target = timeline.FrameAt(seconds);
+  const bool early = landed >= 0.0 && !timeline.SameFrame(landed, target) && landed < target;
+  const double runAt =
+      early ? std::min(timeline.StampOf(target), 2 * stamp - timeline.frameSeconds()) : stamp;
+  RunAt(player, static_cast<LONGLONG>(runAt * 1e7));
 
-  player.PauseAndWait(1000);
-  WaitForHeldFrame(player);
-  for (int attempt = 0; attempt < 25 && !TakeImage(player); ++attempt) Sleep(10);
-  player.control->Run();
+  TakeWindowPicture(player, FindWindowExA(stage, nullptr, nullptr, nullptr));
 
   player.Release();
   kx::testkit::Pump(0);

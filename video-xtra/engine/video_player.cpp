@@ -37,29 +37,21 @@ int32_t VideoPlayer::Close() {
 }
 
 void VideoPlayer::ReleaseGraph() {
-  if (videoWindow_) {
-    // Unown the renderer window before the graph goes, or it outlives its owner's children.
-    videoWindow_->put_Visible(OAFALSE);
-    videoWindow_->put_Owner(0);
-    videoWindow_.reset();
-  }
+  // No passing seek outlives its graph.
+  if (pointWindow_) KillTimer(pointWindow_, reinterpret_cast<UINT_PTR>(this));
   // Also without a video window: no state but Uninitialized may outlive the graph.
   state_ = Uninitialized;
   duration_ = 0.0;
-  segmentStart_ = 0.0;
-  sought_ = false;
+  timeline_ = Timeline();
   ended_ = false;
+  cueTarget_ = 0.0;
+  ranAtStart_ = false;
+  passingTo_ = -1.0;
+  pauseSettling_ = false;
   heldPicture_.reset();
-  firstStamp_ = 0.0;
-  frameSeconds_ = 0.0;
   nativeWidth_ = 0;
   nativeHeight_ = 0;
-  graphBuilder_.reset();
-  mediaControl_.reset();
-  mediaPosition_.reset();
-  mediaEventEx_.reset();
-  basicVideo_.reset();
-  basicAudio_.reset();
+  graph_.Release();
 }
 
 void VideoPlayer::Open(const char* name) {
@@ -75,17 +67,9 @@ void VideoPlayer::Open(const char* name) {
 
   ReleaseGraph();
 
-  lastResult_ = CreateInto(comFactory_, dshow_ids::kClsidFilterGraph, dshow_ids::kIidGraphBuilder,
-                           graphBuilder_);
-  if (!graphBuilder_) return;
-
   // A refused interface stays empty; every later use of it is skipped.
-  graphBuilder_.As(dshow_ids::kIidMediaControl, mediaControl_);
-  graphBuilder_.As(dshow_ids::kIidMediaPosition, mediaPosition_);
-  graphBuilder_.As(dshow_ids::kIidMediaEventEx, mediaEventEx_);
-  graphBuilder_.As(dshow_ids::kIidVideoWindow, videoWindow_);
-  graphBuilder_.As(dshow_ids::kIidBasicVideo, basicVideo_);
-  graphBuilder_.As(dshow_ids::kIidBasicAudio, basicAudio_);
+  lastResult_ = graph_.Create(comFactory_);
+  if (!graphBuilder_) return;
 
   // A missing decoder is not an error.
   for (const FilterRow& row : kDecoders)
@@ -114,7 +98,6 @@ void VideoPlayer::Open(const char* name) {
   }
   volume_ = GetVolume();
   GetDuration();
-  frameSeconds_ = GetFrameTime();
   ReadFirstStamp();
   if (settings.startPosition != 0.0) {
     SetPosition(settings.startPosition);

@@ -17,9 +17,11 @@
 #include <cstdint>
 
 #include "com_factory.h"
+#include "filter_graph.h"
 #include "player_interface.h"
 #include "point_window.h"
 #include "scoped_win.h"
+#include "timeline.h"
 
 namespace kx::engine {
 
@@ -67,16 +69,17 @@ public:
   static BOOL CALLBACK FindRendererWindowProc(HWND window, LPARAM player);
 
   // --- Transport and timing (seconds, rate factor, volume level 0..volumeMax) -----------------
+  // Plays on from the frame the stage shows, at once.
   void Play() override;
-  // From Playing, returns once the renderer holds the frame it stays on (bounded).
+  // Returns at once; the frames still on their way show and the position follows them.
   void Pause() override;
   // Asks DirectShow for a rate and keeps what it accepted.
   void SetRate(double newRate) override;
   // Keeps a rate without asking DirectShow: a script's rate of 0.0 pauses instead.
   void RecordRate(double newRate) override;
-  // A seek. A graph that is paused or playing is stopped first and brought back to its state
-  // afterwards: under Wine a graph with sound, sought while paused or running, never returns
-  // from its next Stop (docs/seeking.md).
+  // A seek, to the frame at `seconds`. A graph that is paused or playing is stopped first and
+  // brought back to its state afterwards: under Wine a graph with sound, sought while paused or
+  // running, never returns from its next Stop (docs/seeking.md).
   void SetPosition(double seconds) override;
   // The time of the frame on the stage where the basic renderer tells it, else the graph's.
   double GetPosition() override;
@@ -138,15 +141,22 @@ private:
   // then goes on to the renderer RenderFile picks.
   bool captureBasicFirst_ = false;
 
-  // Which frame the stage shows. The basic renderer tells the time stamp of the frame it holds,
-  // counted from the last seek's target; the graph's own reading drifts from the picture under
-  // Wine (paused time counted as played, a stream's start stamp, a loop's rewind), so where the
-  // two disagree by more than a frame the renderer's frame is the position (docs/seeking.md).
-  double segmentStart_ = 0.0;  // target of the last seek since Open, in seconds
-  bool sought_ = false;        // a seek past the start happened since Open
-  double firstStamp_ = 0.0;    // the renderer's stamp of the first frame, read at Open
-  double frameSeconds_ = 0.0;  // the video's frame time, read at Open (0: unknown)
+  // Which frame the stage shows. The basic renderer tells the time stamp of the frame it holds;
+  // the timeline maps it to the clip's time. The graph's own reading drifts from the picture
+  // under Wine (paused time counted as played, a stream's start stamp, a loop's rewind), so
+  // where the two disagree by more than a frame the renderer's frame is the position
+  // (docs/seeking.md).
+  Timeline timeline_;
   bool ended_ = false;         // paused at the end of the media; a seek or Play clears it
+  // Where a stopped graph was sought: the next Play or Pause brings the frame there.
+  double cueTarget_ = 0.0;
+  // The graph ran at a start time of the player's choosing: the graph's own position then
+  // reads no media time (Wine counts it from the clock's origin).
+  bool ranAtStart_ = false;
+  // A seek still passing the frames before its target (media time); < 0: none. Paused, the
+  // pause comes when the renderer holds the target's frame (FollowPassing); playing, it ends
+  // there.
+  double passingTo_ = -1.0;
   // The picture the renderer window showed when the end came (a packed 32-bit bottom-up DIB):
   // after the end Wine's basic renderer holds no image, though the stage keeps the last frame
   // shown. Kept until the graph moves; empty when the window did not show the whole frame.
@@ -155,6 +165,8 @@ private:
   void HoldShownPicture();
   // The basic renderer of this graph, or null (no video, or RenderFile picked another).
   win::ComPtr<IBaseFilter> BasicRenderer();
+  // The stamp (seconds) of the frame the basic renderer holds; false when it holds none.
+  bool HeldStamp(double* stamp);
   // The media time of the frame the basic renderer holds; false when it holds none it tells.
   bool ShownPosition(double* seconds);
   // Open's step after RenderFile: the renderer shows the first frame once, unseen, to give its
@@ -162,18 +174,45 @@ private:
   void ReadFirstStamp();
   // Waits a bounded time for a state change the graph has begun.
   void SettleState();
-  // Waits a bounded time until a renderer just paused from running holds its last frame.
-  void WaitForHeldFrame();
+  // Runs the graph so that the frame stamped `stamp` is due now: the frame on the stage plays
+  // on at once, and frames stamped earlier pass at once. Without the graph's clock, a plain Run.
+  HRESULT RunAt(double stamp);
+  // Runs a paused graph on from the frame its renderer holds.
+  HRESULT RunFromHeld();
+  // Runs a graph paused for a moment on as if it had not been paused: its stream time goes on
+  // from where the pause (read with ClockNow, 0: unknown) stopped it.
+  HRESULT ResumeAfter(REFERENCE_TIME pausedAt);
+  // The graph's clock now; 0 without one.
+  REFERENCE_TIME ClockNow();
+  REFERENCE_TIME runStart_ = 0;  // the start time of the last RunAt
+  // Paused from running and not read since: the frame on its way may still come, so the next
+  // position read lets the pause complete first (one frame time at most).
+  bool pauseSettling_ = false;
+  // The first read's wait after a pause from running: until the renderer shows the frame that
+  // was on its way, one frame time at most.
+  void SettlePause();
+  // From Stopped: brings the frame at `target` and plays on from it, or holds it (paused).
+  // `positioned`: the graph already stands at the target (a stopped seek, or Open).
+  void Arrive(double target, bool play, bool positioned);
+  // A seek still passing frames to its target: once the renderer holds the target's frame,
+  // paused if the player is; waiting at most `waitMs` for it.
+  void FollowPassing(DWORD waitMs);
+  // Follows a passing seek from the host's message loop (a timer of the point window whose id is
+  // the player) until it ends; without a point window, the next read or idle event does.
+  void FollowPassingLater();
+  static void CALLBACK PassingTimerProc(HWND window, UINT message, UINT_PTR player, DWORD time);
 
-  // The interfaces of the current graph, all from the one filter graph manager; empty when not
-  // held. ReleaseGraph releases them.
-  win::ComPtr<IGraphBuilder> graphBuilder_;
-  win::ComPtr<IMediaControl> mediaControl_;
-  win::ComPtr<IMediaPosition> mediaPosition_;
-  win::ComPtr<IMediaEventEx> mediaEventEx_;
-  win::ComPtr<IVideoWindow> videoWindow_;
-  win::ComPtr<IBasicVideo> basicVideo_;
-  win::ComPtr<IBasicAudio> basicAudio_;
+  // The current graph and its interfaces, all from the one filter graph manager; empty when not
+  // held. ReleaseGraph takes it down.
+  FilterGraph graph_;
+  // Its interfaces under the names the player's files use.
+  win::ComPtr<IGraphBuilder>& graphBuilder_ = graph_.builder;
+  win::ComPtr<IMediaControl>& mediaControl_ = graph_.control;
+  win::ComPtr<IMediaPosition>& mediaPosition_ = graph_.position;
+  win::ComPtr<IMediaEventEx>& mediaEventEx_ = graph_.events;
+  win::ComPtr<IVideoWindow>& videoWindow_ = graph_.window;
+  win::ComPtr<IBasicVideo>& basicVideo_ = graph_.video;
+  win::ComPtr<IBasicAudio>& basicAudio_ = graph_.audio;
 
   // Creates every DirectShow object of this player, the capture's second graph included.
   ComFactory& comFactory_;

@@ -85,6 +85,8 @@ SourceFrame CopyOfPicture(HGLOBAL picture) {
 // A renderer just paused from running may hold no frame for a moment (it let the last one go
 // and waits for the next, which it then shows): asked again, within a bound.
 constexpr int kImageTries = 25;
+// A seek still passing frames to its target: the capture waits for the target's frame.
+constexpr DWORD kPassingCaptureWaitMs = 500;
 constexpr DWORD kImageRetryMs = 10;
 
 // The second graph. Released in this order (video, graph builder, position), after the controls
@@ -218,11 +220,23 @@ HGLOBAL VideoPlayer::CaptureFrame() {
         !BasicRenderer())
       return;
     // The basic renderer gives its image only while paused. A pause of a few milliseconds
-    // moves neither the picture nor the position, which the renderer keeps (docs/seeking.md).
+    // moves neither the picture nor the position, which the renderer keeps (docs/seeking.md);
+    // a seek still passing frames to its target gives the target's.
+    FollowPassing(kPassingCaptureWaitMs);
+    if (state_ == Playing) {
+      // Playing, the renderer window's picture is the frame on the stage at this moment, and
+      // taking it keeps the stage moving; the pause below only where the window gives none.
+      HoldShownPicture();
+      if (heldPicture_) frame = CopyOfPicture(heldPicture_.get());
+      heldPicture_.reset();
+      if (frame.valid) return;
+    }
     const bool resume = state_ == Playing;
+    const REFERENCE_TIME pausedAt = resume ? ClockNow() : 0;
     if (resume && FAILED(mediaControl_->Pause())) return;
-    SettleState();
-    if (resume) WaitForHeldFrame();
+    // Paused from running, the renderer keeps the frame it holds: the image is there at once,
+    // while the graph's change of state may wait for frames still on their way.
+    if (!resume) SettleState();
     // After the end no frame comes any more: one look, then the picture kept at the end.
     const int tries = ended_ ? 1 : kImageTries;
     for (int attempt = 0; attempt < tries; ++attempt) {
@@ -231,7 +245,7 @@ HGLOBAL VideoPlayer::CaptureFrame() {
       if (attempt + 1 < tries) Sleep(kImageRetryMs);
     }
     if (!frame.valid && ended_ && heldPicture_) frame = CopyOfPicture(heldPicture_.get());
-    if (resume) mediaControl_->Run();
+    if (resume) ResumeAfter(pausedAt);
     // Another layout (a renderer RenderFile picked instead) goes to the second graph.
     if (frame.valid && !capture::IsRgbLayout(frame.image)) frame = SourceFrame();
   };

@@ -5,7 +5,8 @@
 //   renderer=<renderer IMediaSeeking s> drawn=<IQualProp frames drawn> screen=<bar code>
 //   image=<bar code of GetCurrentImage, paused only>
 // Scenarios: pauses, seek-stopped, seek-paused, seek-playing, seek-paused-abs, seek-paused-pause,
-// seek-stop-pause, cue, image-playing, end, end-run (the seeks go to [seconds], 2.5 by default).
+// seek-stop-pause, cue, image-playing, end, end-run, start-at, seek-at, pause-follow, av (the
+// seeks go to [seconds], 2.5 by default; PROBE_STOP=<s> sets a stop position for start-at).
 // The measured tables are in docs/seeking.md.
 #include <windows.h>
 #include <dshow.h>
@@ -121,6 +122,41 @@ struct Probe {
       Sample(step, image);
     }
   }
+  // Runs the graph with stream time `streamSeconds` now (IMediaFilter::Run(clock now - it)).
+  void RunAt(double streamSeconds) {
+    ComPtr<IMediaFilter> filter;
+    ComPtr<IReferenceClock> clock;
+    REFERENCE_TIME now = 0;
+    if (SUCCEEDED(graph.As(ids::kIidMediaFilter, filter)) && filter &&
+        SUCCEEDED(filter->GetSyncSource(clock.put())) && clock && SUCCEEDED(clock->GetTime(&now)))
+      filter->Run(now - REFERENCE_TIME(streamSeconds * 1e7));
+    else
+      control->Run();
+  }
+  // Cued (paused until it is), then run with the held frame due now.
+  void RunAtHeld() {
+    control->Pause();
+    WaitPaused();
+    LONGLONG held = 0;
+    rendererSeeking->GetCurrentPosition(&held);
+    Sample("cued");
+    RunAt(held / 1e7);
+  }
+  // Samples every `every` ms, at most `polls` times, until the end of the media comes.
+  void PlayToEnd(int polls, DWORD every) {
+    for (int i = 0; i < polls; ++i) {
+      kx::testkit::Pump(every);
+      long code = 0;
+      LONG_PTR a = 0, b = 0;
+      bool ended = false;
+      while (SUCCEEDED(events->GetEvent(&code, &a, &b, 0))) {
+        events->FreeEventParams(code, a, b);
+        if (code == EC_COMPLETE) ended = true;
+      }
+      Sample(ended ? "END" : "run");
+      if (ended) break;
+    }
+  }
   void WaitPaused() {
     OAFilterState state;
     control->GetState(2000, &state);
@@ -194,23 +230,68 @@ int main(int argc, char** argv) {
     // Plays the last 1.5 s: when the end comes, what the stage shows then and after a pause.
     seekTo("put");
     p.control->Run();
-    for (int i = 0; i < 40; ++i) {
-      kx::testkit::Pump(100);
-      long code = 0;
-      LONG_PTR a = 0, b = 0;
-      bool ended = false;
-      while (SUCCEEDED(p.events->GetEvent(&code, &a, &b, 0))) {
-        p.events->FreeEventParams(code, a, b);
-        if (code == EC_COMPLETE) ended = true;
-      }
-      p.Sample(ended ? "END" : "run");
-      if (ended) break;
-    }
+    p.PlayToEnd(40, 100);
     if (scenario == "end") {
       p.control->Pause();
       p.WaitPaused();
     }
     p.Hold("after-end", 1200, 200, scenario == "end");
+  } else if (scenario == "start-at" || scenario == "seek-at") {
+    // Cued, then run with the stream time of the held frame now: the first frame (or the
+    // sought one) at once; followed to the end, every 40 ms.
+    if (scenario == "seek-at") seekTo("put");
+    if (const char* stop = std::getenv("PROBE_STOP")) {
+      LONGLONG at = LONGLONG(std::atof(stop) * 1e7);
+      std::printf("SetPositions stop %s -> %08lx\n", stop,
+                  p.seeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &at,
+                                          AM_SEEKING_AbsolutePositioning));
+    }
+    p.RunAtHeld();
+    p.PlayToEnd(250, 40);
+    p.Hold("after-end", 600, 100);
+  } else if (scenario == "pause-follow") {
+    // Run at the cued first stamp, pause, then every 10 ms: what comes after the pause.
+    p.RunAtHeld();
+    p.Hold("run", 800, 200);
+    p.control->Pause();
+    p.Sample("paused", true);
+    p.Hold("after", 400, 10, true);
+  } else if (scenario == "av") {
+    // Picture and sound: the sound renderer's position beside the video renderer's stamp,
+    // run at the cued first stamp, then after a seek run at the landed stamp.
+    ComPtr<IMediaSeeking> sound;
+    ComPtr<IEnumFilters> filters;
+    p.graph->EnumFilters(filters.put());
+    for (ComPtr<IBaseFilter> f; filters && filters->Next(1, f.put(), nullptr) == S_OK;) {
+      FILTER_INFO info = {};
+      f->QueryFilterInfo(&info);
+      if (info.pGraph) info.pGraph->Release();
+      if (std::wcsstr(info.achName, L"Audio Renderer") || std::wcsstr(info.achName, L"Sound"))
+        f.As(kIidMediaSeeking, sound);
+    }
+    if (!sound) {
+      std::printf("no sound renderer\n");
+      return 4;
+    }
+    auto both = [&](const char* step) {
+      LONGLONG video = -1, audio = -1;
+      p.rendererSeeking->GetCurrentPosition(&video);
+      sound->GetCurrentPosition(&audio);
+      std::printf("%-8s t=%5lu video=%.3f sound=%.3f sound-video=%+.3f screen=%d\n", step,
+                  GetTickCount() - p.start, video / 1e7, audio / 1e7, (audio - video) / 1e7,
+                  p.Screen());
+    };
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1) {
+        p.control->Stop();
+        seekTo("put");
+      }
+      p.RunAtHeld();
+      for (int i = 0; i < 8; ++i) {
+        kx::testkit::Pump(250);
+        both(round ? "sought" : "start");
+      }
+    }
   } else if (scenario == "seek-playing") {
     p.control->Run();
     p.Hold("run", 600);

@@ -8,7 +8,7 @@
 #   long.mpg       as av.mpg, 20 s
 #   truncated.mpg  long.mpg cut off in mid-stream after 1 000 000 bytes
 #   random.bin     64 KB of seeded pseudo-random bytes
-#   bars30.mpg, bars25av.mpg, bars15.avi  bar-code clips (make_bar_code_clips.sh)
+#   bars*.mpg, bars*.avi  bar-code clips (make_bar_code_clips.sh)
 set -eu
 dir=${1:?output directory}
 mkdir -p "$dir"

@@ -23,6 +23,10 @@ struct Clip {
   const char* file;
   int32_t width, height;
   double fps;
+  int lastFrame;  // the clip's last frame
+  // The last frame Wine shows: an MPEG stream ends when the stream time reaches the duration,
+  // so its frames stamped later (its start stamp's worth) never come (docs/seeking.md).
+  int lastShown;
 };
 void PrintTo(const Clip& c, std::ostream* out) { *out << c.file; }
 
@@ -72,6 +76,21 @@ protected:
         ms);
   }
   int PositionFrame() { return int(std::lround(player.GetPosition() * GetParam().fps)); }
+  // 1.5 s before the end of the clip.
+  double NearTheEnd() { return (GetParam().lastFrame + 1) / GetParam().fps - 1.5; }
+  int FrameOf(double seconds) { return int(std::floor(seconds * GetParam().fps + 1e-6)); }
+  // After `from` (a frame number) began to play `since` (GetTickCount), the stage shows the
+  // frame the clock has reached, within one; a start later than `lateMs` shows too early a
+  // frame. Judged by frame numbers: on a loaded machine the renderer drops late frames and
+  // still shows the one due.
+  void ExpectFollowsTheClock(const char* step, int from, DWORD since, int shown, DWORD lateMs) {
+    const double elapsed = (GetTickCount() - since) / 1000.0;
+    const double fps = GetParam().fps;
+    std::printf("shown_frame %s %s: from %d, stage %d after %.3f s\n", GetParam().file, step,
+                from, shown, elapsed);
+    EXPECT_GE(shown, from + int((elapsed - lateMs / 1000.0) * fps) - 1) << step;
+    EXPECT_LE(shown, from + int(elapsed * fps) + 1) << step;
+  }
   // The number in a capture of the stage's size; -1 without one.
   int Capture() {
     HGLOBAL block = player.CaptureFrame();
@@ -111,11 +130,16 @@ protected:
 };
 
 // Play, pause and resume, seek while paused and while playing: at every pause one frame.
+// The first frame shows at once (within 0.3 s), seeks land on the asked frame, and a clip sought
+// while playing moves on at once (within 0.1 s).
 TEST_P(ShownFrame, PausesAndSeeksShowTheFrameThePositionReadsAndTheCaptureTakes) {
   player.Open(player.settings.path);
   ASSERT_EQ(player.state(), VideoPlayer::Stopped);
+  const DWORD played = GetTickCount();
   player.Play();
   Run(800);
+  const int playedTo = Screen();
+  ExpectFollowsTheClock("played from the start", 0, played, playedTo, 300);
   player.Pause();
   CheckPause("first pause");
   testkit::Pump(1000);  // paused time is not played time
@@ -130,13 +154,29 @@ TEST_P(ShownFrame, PausesAndSeeksShowTheFrameThePositionReadsAndTheCaptureTakes)
 
   player.SetPosition(2.5);
   CheckPause("sought paused to 2.5 s");
+  EXPECT_LE(std::abs(SettledScreen() - FrameOf(2.5)), 1) << "a paused seek lands on the frame asked";
+  const DWORD resumed = GetTickCount();
   player.Play();
   Run(600);
+  ExpectFollowsTheClock("played on from the seek", FrameOf(2.5), resumed, Screen(), 100);
+  const DWORD sought = GetTickCount();
   player.SetPosition(5.0);
   EXPECT_EQ(player.state(), VideoPlayer::Playing);
-  Run(1500);
+  Run(500);
+  ExpectFollowsTheClock("sought playing to 5.0 s", FrameOf(5.0), sought, Screen(), 100);
   player.Pause();
-  CheckPause("sought playing to 5.0 s");
+  CheckPause("paused after the playing seek");
+  player.Play();
+  Run(300);
+  player.SetPosition(1.0);
+  player.Pause();
+  // Near the start of a stream the frames before the target pass for up to a few tenths of a
+  // second (docs/seeking.md); the player follows them to the target on its idle events.
+  Run(400);
+  CheckPause("sought playing to 1.0 s, paused at once");
+  // Followed on idle events, the pause comes a frame late with B-frames at 29.97/s (measured:
+  // 31 for 29.97 asked): within two here, against 30 to 46 frames late before.
+  EXPECT_LE(std::abs(SettledScreen() - FrameOf(1.0)), 2) << "a pause right after a seek holds its target";
 }
 
 // A capture while playing pauses the graph for a moment: it gives the frame the renderer holds,
@@ -169,9 +209,9 @@ TEST_P(ShownFrame, ACaptureWhilePlayingTakesTheFrameOfThatMomentAndPlaybackGoesO
 TEST_P(ShownFrame, AfterALoopThePositionFollowsThePictureFromTheStart) {
   player.settings.loop = 1;
   player.Open(player.settings.path);
-  player.SetPosition(6.5);
+  player.SetPosition(NearTheEnd());
   player.Play();
-  // Past the end of an 8 s clip and into the second round.
+  // Past the end of the clip and into the second round.
   const bool rewound = testkit::PumpUntil(
       [&] {
         player.PollEvents();
@@ -191,7 +231,7 @@ TEST_P(ShownFrame, AfterALoopThePositionFollowsThePictureFromTheStart) {
 // none: the capture is the picture the player kept when the end came, the frame on the stage.
 TEST_P(ShownFrame, AtTheEndTheStageHoldsTheFrameThePositionReads) {
   player.Open(player.settings.path);
-  player.SetPosition(6.5);
+  player.SetPosition(NearTheEnd());
   player.Play();
   ASSERT_TRUE(testkit::PumpUntil(
       [&] {
@@ -201,13 +241,19 @@ TEST_P(ShownFrame, AtTheEndTheStageHoldsTheFrameThePositionReads) {
       6000))
       << "no end of the media";
   CheckPause("paused at the end");
-  EXPECT_GE(player.GetPosition(), 6.5);
+  EXPECT_EQ(SettledScreen(), GetParam().lastShown);
+  EXPECT_GE(player.GetPosition(), NearTheEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(BarCodes, ShownFrame,
-                         ::testing::Values(Clip{"bars30.mpg", 352, 288, 30000.0 / 1001},
-                                           Clip{"bars25av.mpg", 320, 240, 25.0},
-                                           Clip{"bars15.avi", 320, 240, 15.0}),
+                         ::testing::Values(Clip{"bars30.mpg", 352, 288, 30000.0 / 1001, 239, 222},
+                                           Clip{"bars25av.mpg", 320, 240, 25.0, 199, 186},
+                                           Clip{"bars15.avi", 320, 240, 15.0, 119, 119},
+                                           // as title authors make them
+                                           Clip{"bars15bfav.mpg", 320, 240, 30000.0 / 1001, 209, 192},
+                                           Clip{"bars18bf.mpg", 320, 240, 25.0, 174, 160},
+                                           Clip{"bars60.mpg", 320, 240, 30000.0 / 1001, 209, 192},
+                                           Clip{"barspcm.avi", 320, 240, 25.0, 174, 174}),
                          [](const auto& info) {
                            std::string name = info.param.file;
                            return name.substr(0, name.find('.')) + "_" +

@@ -61,6 +61,16 @@ Log Concat(Log head, const Log& tail) {
   return head;
 }
 
+// The renderer's stamp of the frame it holds.
+const Log kHeld = {"FindFilterByName Video Renderer", "GetCurrentPosition"};
+// Run at the held frame's stamp: the graph's IMediaFilter asked for (the fake has none), then
+// the plain Run.
+const Log kRunAt = {"QueryInterface (other)", "Run"};
+const Log kShown = {"put_AutoShow -1", "put_Visible -1"};
+// From Stopped the graph is cued, and the frame it holds read, before it runs.
+const Log kCued = Concat({"Pause", "GetState 1000"}, kHeld);
+const Log kCuedRunShown = Concat(Concat(kCued, kRunAt), kShown);
+
 class FakeGraphTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -146,8 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenCase{"PausedAtStart", 1, 0, 0.0, {"put_AutoShow 0", "put_Visible 0"},
                  VideoPlayer::Stopped, 0.0, 0},
-        OpenCase{"PlayAtOnce", 0, 0, 0.0,
-                 {"Pause", "GetState 1000", "Run", "put_AutoShow -1", "put_Visible -1"},
+        OpenCase{"PlayAtOnce", 0, 0, 0.0, kCuedRunShown,
                  VideoPlayer::Playing, 1.0, 1},
         OpenCase{"StartPosition", 1, 0, 5.0,
                  {"put_CurrentPosition 5.00", "put_AutoShow 0", "put_Visible 0"},
@@ -244,13 +253,13 @@ TEST(VideoPlayerWithoutStage, PlaysWithItsWindowHiddenAndNoPointWindow) {
     player.Pause();
     player.SetVisible(1);
     player.Play();
-    // The pause from running waits for the renderer's frame (its stamp read in between).
+    // The run goes on from the renderer's frame (its stamp read in between).
     ASSERT_FALSE(factory.calls.empty());
     EXPECT_EQ(factory.calls.front(), "Pause");
     EXPECT_EQ(factory.calls.back(), "Run");
     for (const std::string& call : factory.calls)
       EXPECT_TRUE(call == "Pause" || call == "Run" || call == "GetCurrentPosition" ||
-                  call == "FindFilterByName Video Renderer")
+                  call == "FindFilterByName Video Renderer" || call == "QueryInterface (other)")
           << "nothing shown: " << call;
     EXPECT_EQ(player.visible(), 1);
     player.Close();
@@ -465,30 +474,19 @@ TEST_P(TransportRules, PlayAndPauseCallOnlyInTheirStatesAndKeepTheStateOnFailure
   }
 }
 
-const Log kRunShown = {"Run", "put_AutoShow -1", "put_Visible -1"};
-// From Stopped the graph is cued before it runs.
-const Log kCuedRunShown = Concat({"Pause", "GetState 1000"}, kRunShown);
 // A pause from running waits until the renderer's stamp holds still.
-const Log kPauseHeld = {"Pause",
-                        "FindFilterByName Video Renderer",
-                        "GetCurrentPosition",
-                        "GetCurrentPosition",
-                        "GetCurrentPosition",
-                        "GetCurrentPosition",
-                        "GetCurrentPosition",
-                        "GetCurrentPosition"};
-
 INSTANTIATE_TEST_SUITE_P(
     States, TransportRules,
     ::testing::Values(
         TransportCase{"PlayStopped", 1, &VideoPlayer::Play, S_OK, kCuedRunShown, 3},
-        TransportCase{"PlayPaused", 2, &VideoPlayer::Play, S_FALSE, kRunShown, 3},
+        TransportCase{"PlayPaused", 2, &VideoPlayer::Play, S_FALSE,
+                      Concat(Concat(kHeld, kRunAt), kShown), 3},
         TransportCase{"PlayPlaying", 3, &VideoPlayer::Play, S_OK, {}, 3},
         TransportCase{"PlayUninitialized", 0, &VideoPlayer::Play, S_OK, {}, 0},
         TransportCase{"PlayRefused", 1, &VideoPlayer::Play, E_FAIL,
                       {"Pause", "Run", "put_AutoShow -1", "put_Visible -1"}, 1},
-        TransportCase{"PauseStopped", 1, &VideoPlayer::Pause, S_OK, {"Pause", "GetState 1000"}, 2},
-        TransportCase{"PausePlaying", 3, &VideoPlayer::Pause, S_OK, kPauseHeld, 2},
+        TransportCase{"PauseStopped", 1, &VideoPlayer::Pause, S_OK, kCued, 2},
+        TransportCase{"PausePlaying", 3, &VideoPlayer::Pause, S_OK, {"Pause"}, 2},
         TransportCase{"PausePaused", 2, &VideoPlayer::Pause, S_OK, {}, 2},
         TransportCase{"PauseUninitialized", 0, &VideoPlayer::Pause, S_OK, {}, 0},
         TransportCase{"PauseRefused", 3, &VideoPlayer::Pause, E_FAIL, {"Pause"}, 3}),
@@ -502,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
     return nullptr;                                               \
   }()
 
-const Log kRewind = {"Stop", "put_CurrentPosition 0.00", "Pause", "GetState 1000", "Run"};
+const Log kRewind = Concat(Concat({"Stop", "put_CurrentPosition 0.00"}, kCued), kRunAt);
 
 // At the end a looping player rewinds; another pauses on the last frame, which the paused basic
 // renderer holds (a seek there would land an MPEG stream past its end). Without the basic
@@ -518,14 +516,13 @@ TEST_F(FakeGraphTest, EndOfMediaLoopsByRewindingOrPausesOnTheLastFrame) {
       {"loop", 1, S_OK, Concat({"GetEvent 0", "FreeEventParams 1 11 22"}, kRewind),
        VideoPlayer::Playing},
       {"no loop", 0, S_OK,
-       Concat(Concat({"GetEvent 0", "FreeEventParams 1 11 22"}, kPauseHeld),
-              {"FindFilterByName Video Renderer"}),
+       {"GetEvent 0", "FreeEventParams 1 11 22", "Pause", "FindFilterByName Video Renderer"},
        VideoPlayer::Paused},
       {"no loop, another renderer", 0, REGDB_E_CLASSNOTREG,
        {"GetEvent 0", "FreeEventParams 1 11 22", "Pause", "FindFilterByName Video Renderer",
         "FindFilterByName Video Renderer", "get_CurrentPosition",
-        "FindFilterByName Video Renderer", "Stop", "put_CurrentPosition 3.90", "Pause",
-        "GetState 1000"},
+        "FindFilterByName Video Renderer", "Stop",
+        "put_CurrentPosition 3.90", "Pause", "GetState 1000", "FindFilterByName Video Renderer"},
        VideoPlayer::Paused},
   };
   for (const Case& c : cases) {
@@ -552,9 +549,8 @@ TEST_F(FakeGraphTest, ASeekStopsAMovingGraphFirstAndBringsItBack) {
     Log expected;
   } cases[] = {
       {VideoPlayer::Stopped, {"put_CurrentPosition 2.50"}},
-      {VideoPlayer::Paused, {"Stop", "put_CurrentPosition 2.50", "Pause", "GetState 1000"}},
-      {VideoPlayer::Playing,
-       {"Stop", "put_CurrentPosition 2.50", "Pause", "GetState 1000", "Run"}},
+      {VideoPlayer::Paused, Concat({"Stop", "put_CurrentPosition 2.50"}, kCued)},
+      {VideoPlayer::Playing, Concat(Concat({"Stop", "put_CurrentPosition 2.50"}, kCued), kRunAt)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
@@ -594,8 +590,15 @@ TEST_F(FakeGraphTest, ThePositionIsTheShownFrameWhereTheGraphDisagrees) {
       {"paused time counted", 0, VideoPlayer::Paused, -1, 2.69, 17330000, S_OK, asked, 1.733},
       {"cannot tell", 0, VideoPlayer::Paused, -1, 2.69, 17330000, E_FAIL, asked, 2.69},
       {"MPEG start stamp", 5400000, VideoPlayer::Paused, -1, 0.835, 7000000, S_OK, asked, 0.16},
-      {"MPEG after a seek", 5400000, VideoPlayer::Paused, 2.5, 2.5, 8800000, S_OK, asked, 2.88},
-      {"MPEG without a frame", 5400000, VideoPlayer::Playing, 2.5, 2.7, 0, S_OK, asked, 2.7},
+      // Sought a second early (1.5 s), the frames up to the target pass; the renderer's frame at
+      // the target ends the passing with a pause.
+      {"MPEG after a seek", 5400000, VideoPlayer::Paused, 2.5, 2.5, 18800000, S_OK,
+       {"FindFilterByName Video Renderer", "GetCurrentPosition", "Pause", "get_CurrentPosition",
+        "FindFilterByName Video Renderer", "GetCurrentPosition"},
+       2.88},
+      // Playing on from a seek that passes frames: the renderer asked first whether it is there.
+      {"MPEG without a frame", 5400000, VideoPlayer::Playing, 2.5, 2.7, 0, S_OK,
+       Concat(kHeld, asked), 2.7},
       {"AVI after a seek", 0, VideoPlayer::Paused, 2.5, 2.9, 6330000, S_OK, asked, 3.133},
       {"loop's rewind at the stop", 0, VideoPlayer::Playing, 0.0, 3.93, 12500000, S_OK, asked,
        1.25},
@@ -671,10 +674,11 @@ TEST_F(FakeGraphTest, CaptureTakesTheOwnRenderersImageAndBuildsASecondGraphOnlyW
   } cases[] = {
       {"paused", VideoPlayer::Paused, 0, true, {"FindFilterByName Video Renderer", "GetState 1000"},
        {}, false},
+      // Without a renderer window's picture: paused for the image (the clock read to go on
+      // where it stopped: the fake has none), run on from the frame held.
       {"playing", VideoPlayer::Playing, 0, true,
-       Concat({"FindFilterByName Video Renderer", "Pause", "GetState 1000"},
-              Log(kPauseHeld.begin() + 1, kPauseHeld.end())),
-       {"Run"}, false},
+       {"FindFilterByName Video Renderer", "QueryInterface (other)", "Pause"},
+       Concat(kHeld, kRunAt), false},
       {"paused, a frame late", VideoPlayer::Paused, 2, true,
        {"FindFilterByName Video Renderer", "GetState 1000"}, {}, false},
       {"no image", VideoPlayer::Paused, 0, false, {}, {}, true},
