@@ -280,18 +280,6 @@ std::optional<std::string> ReadQuietly(const DiscFolder& disc, const std::string
   }
 }
 
-}  // namespace
-
-std::vector<Finding> ClipFindings(const ClipReport& clip, int driveSpeed) {
-  std::vector<Finding> out;
-  ClipContext c{clip, driveSpeed, out};
-  if (clip.native) NativeView(c);
-  if (clip.windows) WindowsView(c);
-  return out;
-}
-
-namespace {
-
 // The bytes of the title's video Xtra on the disc, which the player reads from the drive before
 // a clip's first picture; 0 when the disc carries none.
 std::uint64_t VideoXtraBytes(const DiscFolder& disc, const std::vector<std::string>& files) {
@@ -302,6 +290,14 @@ std::uint64_t VideoXtraBytes(const DiscFolder& disc, const std::vector<std::stri
 }
 
 }  // namespace
+
+std::vector<Finding> ClipFindings(const ClipReport& clip, int driveSpeed) {
+  std::vector<Finding> out;
+  ClipContext c{clip, driveSpeed, out};
+  if (clip.native) NativeView(c);
+  if (clip.windows) WindowsView(c);
+  return out;
+}
 
 void CheckClips(const DiscFolder& disc, const CheckOptions& options, DiscReport& report) {
   std::vector<std::string> files = disc.Files();

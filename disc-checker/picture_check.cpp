@@ -84,8 +84,8 @@ PictureFormat FormatOf(const CheckState& s, int width, int height, int bits,
 }
 
 // The picture in 256 colours, uncompressed or as RLE8 (whichever is smaller), when its
-// own format takes more bits a pixel or no compression.
-// It takes the picture's place on the disc.
+// own format takes more bits a pixel or no compression; saved in its place on the disc, it
+// costs the same accesses.
 std::optional<PictureSuggestion> Smaller(const CheckState& s, std::string_view file,
                                          const std::string& name, std::uint64_t others,
                                          int accesses) {

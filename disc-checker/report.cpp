@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "ansi_text.h"
-#include "drive_time.h"
 
 namespace kx::check {
 
