@@ -269,6 +269,28 @@ bool HasVideoExtension(std::string_view path) {
                                  "qt", "mp4", "m4v", "wmv", "asf", "mkv", "webm", "flv"});
 }
 
+namespace {
+
+// A file's bytes; nothing for an empty folder or a file that vanished.
+std::optional<std::string> ReadQuietly(const DiscFolder& disc, const std::string& path) {
+  try {
+    return disc.Read(path);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The bytes of the title's video Xtra on the disc, which the player reads from the drive before
+// a clip's first picture; 0 when the disc carries none.
+std::uint64_t VideoXtraBytes(const DiscFolder& disc, const std::vector<std::string>& files) {
+  for (const std::string& path : files)
+    if (LowerAscii(path) == "xtras\\kxvideo.x32")
+      if (const std::optional<std::string> bytes = ReadQuietly(disc, path)) return bytes->size();
+  return 0;
+}
+
+}  // namespace
+
 std::vector<Finding> ClipFindings(const ClipReport& clip, int driveSpeed) {
   std::vector<Finding> out;
   ClipContext c{clip, driveSpeed, out};
@@ -281,6 +303,7 @@ void CheckClips(const DiscFolder& disc, const CheckOptions& options, DiscReport&
   std::vector<std::string> files = disc.Files();
   std::sort(files.begin(), files.end());
   const bool native = options.probeClip && options.looksLikeClip;
+  const std::uint64_t xtraBytes = VideoXtraBytes(disc, files);
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
     // Folders are listed before what they hold: sorted, their contents follow at once.
@@ -291,13 +314,10 @@ void CheckClips(const DiscFolder& disc, const CheckOptions& options, DiscReport&
     if (!byName && !native) continue;
     ClipReport clip;
     clip.path = path;
+    std::optional<std::uint64_t> size;
     if (native) {
-      std::optional<std::string> bytes;
-      try {
-        bytes = disc.Read(path);
-      } catch (const std::exception&) {
-        // An empty folder or a file that vanished: nothing to read.
-      }
+      const std::optional<std::string> bytes = ReadQuietly(disc, path);
+      if (bytes) size = bytes->size();
       if (!bytes) {
         if (!byName) continue;
         ClipFacts facts;
@@ -309,6 +329,9 @@ void CheckClips(const DiscFolder& disc, const CheckOptions& options, DiscReport&
         clip.native = options.probeClip(*bytes, path);
       }
     }
+    if (!size)
+      if (const std::optional<std::string> bytes = ReadQuietly(disc, path)) size = bytes->size();
+    if (size) clip.firstPictureSeconds = FirstPictureSeconds(xtraBytes, *size, options.driveSpeed);
     if (options.openClip) {
       clip.windows = options.openClip(path);
     } else {
@@ -344,6 +367,10 @@ std::string ClipsText(const DiscReport& report, int driveSpeed) {
                " (the second from " + Fixed(f.peakAt, 1) + " s)\n";
       }
     }
+    if (c.firstPictureSeconds)
+      out += "    first picture from a " + std::to_string(driveSpeed) + "x drive: at least " +
+             Fixed(*c.firstPictureSeconds, 1) +
+             " s (spin-up, the video Xtra, the clip's start and end; a lower bound)\n";
     // The two views side by side: what the libraries read, what the title's player opens.
     out += "    view      renders   size        \"Duration\"\n";
     if (c.native) {
@@ -392,7 +419,10 @@ std::string ClipsJson(const DiscReport& report, int driveSpeed) {
                     "},\n  \"clips\": [";
   for (std::size_t i = 0; i < report.clips.size(); ++i) {
     const ClipReport& c = report.clips[i];
-    out += std::string(i ? "," : "") + "\n    {\"path\": " + Json(c.path) + ", \"native\": ";
+    out += std::string(i ? "," : "") + "\n    {\"path\": " + Json(c.path) +
+           ", \"firstPictureSeconds\": " +
+           (c.firstPictureSeconds ? Fixed(*c.firstPictureSeconds, 3) : std::string("null")) +
+           ", \"native\": ";
     if (c.native) {
       const ClipFacts& f = *c.native;
       out += "{\"readable\": " + std::string(f.problem.empty() ? "true" : "false") +

@@ -31,6 +31,9 @@ struct ClipReport {
   std::string path;                 // on the disc, backslashes
   std::optional<ClipFacts> native;  // FFmpeg's view, where the libraries are built in
   std::optional<ClipView> windows;  // the engine's Open, here or measured under Wine
+  // The least time to its first picture from the drive checked against (FirstPictureSeconds);
+  // nothing when the file cannot be read.
+  std::optional<double> firstPictureSeconds;
 };
 
 // The findings of one clip, each naming the file and what to do.

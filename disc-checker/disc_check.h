@@ -91,6 +91,7 @@ struct PictureFormat {
   std::string compression;  // "none", "RLE8", ...
   std::uint64_t bytes = 0;  // the file
   double dialogSeconds = 0;  // Autorun.exe, autorun.inf and this picture read from the drive
+                             // (drive_time.h; the drive spun up by AutoPlay)
 };
 
 // The same picture in 256 colours, as the launcher's loader takes it.
@@ -109,6 +110,8 @@ struct PictureCost {
   std::uint64_t launcherBytes = 0;  // Autorun.exe (0 when the folder has none)
   bool launcherOnDisc = false;
   std::uint64_t settingsBytes = 0;  // autorun.inf
+  int accesses = 0;                 // moves of the head before the dialog (AccessesBeforeDialog)
+  double accessSeconds = 0;         // each, at the drive's speed
   std::optional<PictureSuggestion> smaller;
 };
 

@@ -7,6 +7,7 @@
 #include "ansi_text.h"
 #include "check_state.h"
 #include "dialog_metrics.h"
+#include "drive_time.h"
 #include "picture_pixels.h"
 #include "resource.h"
 
@@ -17,8 +18,6 @@ namespace {
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 // Below this PSNR a palette's banding begins to show on photographs.
 constexpr double kNearlySameDb = 30;
-// autorun.inf, Autorun.exe and the picture: one access each.
-constexpr int kFilesBeforeDialog = 3;
 
 std::string Fixed(double v, int digits) {
   char text[32];
@@ -72,21 +71,24 @@ void CheckLoadedPicture(CheckState& s, const std::string& value, int line) {
 }
 
 PictureFormat FormatOf(const CheckState& s, int width, int height, int bits,
-                       const char* compression, std::uint64_t bytes, std::uint64_t others) {
+                       const char* compression, std::uint64_t bytes, std::uint64_t others,
+                       int accesses) {
   PictureFormat f;
   f.width = width;
   f.height = height;
   f.bitsPerPixel = bits;
   f.compression = compression;
   f.bytes = bytes;
-  f.dialogSeconds = DriveSeconds(others + bytes, kFilesBeforeDialog, s.options.driveSpeed);
+  f.dialogSeconds = DriveSeconds(others + bytes, accesses, s.options.driveSpeed);
   return f;
 }
 
 // The picture in 256 colours, uncompressed or as RLE8 (whichever is smaller), when its
-// own format takes more bits a pixel or no compression.
+// own format takes more bits a pixel or no compression; saved in its place on the disc, it
+// costs the same accesses.
 std::optional<PictureSuggestion> Smaller(const CheckState& s, std::string_view file,
-                                         const std::string& name, std::uint64_t others) {
+                                         const std::string& name, std::uint64_t others,
+                                         int accesses) {
   const std::optional<Pixels> pixels = DecodeBmp(file);
   if (!pixels) return std::nullopt;
   const Palettised p = Quantise(*pixels);
@@ -95,7 +97,7 @@ std::optional<PictureSuggestion> Smaller(const CheckState& s, std::string_view f
   const bool useRle = rle < plain;
   PictureSuggestion out;
   out.format = FormatOf(s, pixels->width, pixels->height, 8, useRle ? "RLE8" : "none",
-                        useRle ? rle : plain, others);
+                        useRle ? rle : plain, others, accesses);
   if (out.format.bytes >= file.size()) return std::nullopt;
   const Difference d = Compare(*pixels, p);
   out.psnr = d.psnr;
@@ -128,11 +130,13 @@ void CostOfPicture(CheckState& s, const std::string& name, const std::string& va
     if (const auto bytes = s.disc.Read(*exe)) cost.launcherBytes = bytes->size();
   }
   cost.settingsBytes = s.content.size();
+  cost.accesses = AccessesBeforeDialog(name);
+  cost.accessSeconds = AccessSeconds(s.options.driveSpeed);
   const std::uint64_t others = cost.launcherBytes + cost.settingsBytes;
   const BmpInfo& b = s.bitmap;
   cost.format = FormatOf(s, b.width, b.height, b.bitCount, CompressionName(b.compression),
-                         file.size(), others);
-  cost.smaller = Smaller(s, file, name, others);
+                         file.size(), others, cost.accesses);
+  cost.smaller = Smaller(s, file, name, others, cost.accesses);
   const double seconds = cost.format.dialogSeconds;
   if (seconds > 1.0) {
     std::string advice = "make the picture smaller";

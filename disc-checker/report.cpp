@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "ansi_text.h"
-#include "drive_time.h"
 
 namespace kx::check {
 
@@ -92,6 +91,14 @@ std::string FormatText(const PictureFormat& f) {
          std::to_string(f.bytes) + " bytes: the dialog after " + Fixed(f.dialogSeconds, 2) + " s";
 }
 
+// Where the drive's head moves on the way: the mastering lays the picture after Autorun.exe
+// when it is the one its reading order names.
+std::string AccessText(const PictureCost& p) {
+  if (p.accesses == 0) return "read in one sweep as the disc is mastered";
+  return std::to_string(p.accesses) + (p.accesses == 1 ? " access" : " accesses") + " of " +
+         Fixed(p.accessSeconds, 2) + " s: the picture does not follow Autorun.exe on the disc";
+}
+
 // What the drive reads before the dialog shows, and the same in a smaller format.
 std::string PictureText(const DiscReport& r, int driveSpeed) {
   if (!r.picture) return {};
@@ -100,7 +107,7 @@ std::string PictureText(const DiscReport& r, int driveSpeed) {
                     std::to_string(driveSpeed) + "x (with " +
                     (p.launcherOnDisc ? "Autorun.exe's " + std::to_string(p.launcherBytes) + " bytes"
                                       : std::string("no Autorun.exe in the folder")) +
-                    " and autorun.inf; " + Fixed(kAccessSeconds, 2) + " s to reach each file)\n";
+                    " and autorun.inf, " + AccessText(p) + ")\n";
   if (p.smaller) {
     const PictureSuggestion& s = *p.smaller;
     out += "  256 colours  " + FormatText(s.format) + "; " +
@@ -128,7 +135,8 @@ std::string PictureJson(const DiscReport& r) {
                     ", \"launcherBytes\": " + std::to_string(p.launcherBytes) +
                     ", \"launcherOnDisc\": " + (p.launcherOnDisc ? "true" : "false") +
                     ", \"settingsBytes\": " + std::to_string(p.settingsBytes) +
-                    ", \"accessSeconds\": " + Fixed(kAccessSeconds, 3) + ",\n    \"smaller\": ";
+                    ", \"accesses\": " + std::to_string(p.accesses) +
+                    ", \"accessSeconds\": " + Fixed(p.accessSeconds, 3) + ",\n    \"smaller\": ";
   if (!p.smaller) return out + "null},\n";
   const PictureSuggestion& s = *p.smaller;
   // Equal pixels have no finite PSNR, which JSON cannot write: null.

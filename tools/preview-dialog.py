@@ -36,15 +36,16 @@ class Session:
         self.work = work
         self.prefix = os.environ["WINEPREFIX"]
 
-    def wine(self, *args, cwd=None):
+    def wine(self, *args, cwd=None, encoding="cp1252"):
         """Runs a Wine program to its end; its output goes to a file (a pipe could be held
-        open by a Wine service process). Returns the status and the output."""
+        open by a Wine service process). Returns the status and the output (Windows' programs
+        write Windows-1252; Wine's own tools, UTF-8)."""
         out = os.path.join(self.work, "wine.out")
         with open(out, "wb") as f:
             status = subprocess.call(["wine", *args], stdout=f, stderr=subprocess.DEVNULL,
                                      stdin=subprocess.DEVNULL, cwd=cwd)
         with open(out, "rb") as f:
-            return status, f.read().decode("cp1252", "replace").replace("\r", "")
+            return status, f.read().decode(encoding, "replace").replace("\r", "")
 
     def window(self, title, ms):
         """The window of that title once it is there: its client area on the screen and its
@@ -226,11 +227,14 @@ def main():
     os.makedirs(work, exist_ok=True)
     session = Session(args.probe, work)
 
-    # What the checker predicts, with the disc folder where Wine finds it.
+    # What the checker predicts, with the launcher's folder as Wine names it when it starts
+    # the launcher there: D:\ for the disc in the simulated drive, Z:\... for a folder.
+    status, named = session.wine("winepath", "-w", disc, encoding="utf-8")
+    launcher_dir = named.strip() if status == 0 and named.strip() else wine_path(disc)
     report_file = os.path.join(work, "check-disc.json")
     # The Windows build of the checker runs under Wine, the native one as it is.
     command = (["wine"] if args.check_disc.endswith(".exe") else []) + [
-        args.check_disc, "--json", "--launcher-dir", wine_path(disc) + "\\",
+        args.check_disc, "--json", "--launcher-dir", launcher_dir.rstrip("\\") + "\\",
         wine_path(disc) if args.check_disc.endswith(".exe") else disc]
     with open(report_file, "wb") as f:
         subprocess.call(command, stdout=f, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -385,9 +386,11 @@ TEST_F(Clips, TheDiscCheckFindsItsClips) {
   disc.files["Titre\\text.mpg"] = ReadAll(Fixtures() + "/text.mpg");
   disc.files["Titre\\notes.txt"] = "plain text";
   disc.files["Autorun.bmp"] = "BM";
+  disc.files["XTRAS\\kxvideo.X32"] = std::string(67086, 'X');  // read before any first picture
   CheckOptions options;
   options.looksLikeClip = &LooksLikeClip;
   options.probeClip = &ProbeClip;
+  options.driveSpeed = 2;
   options.windowsViews["Titre\\intro.bin"] = ClipView{true, 0, 320, 240, 3.88, 232};
   const DiscReport report = CheckDisc(disc, options);
   ASSERT_EQ(report.clips.size(), 2u);
@@ -401,12 +404,23 @@ TEST_F(Clips, TheDiscCheckFindsItsClips) {
   EXPECT_EQ(clipFindings,
             (std::set<std::pair<std::string, std::string>>{
                 {"clip-key-frames", "Titre\\intro.bin"}, {"clip-unreadable", "Titre\\text.mpg"}}));
-  const std::string text = HumanReport(report, "d/autorun.inf");
+  const std::string text = HumanReport(report, "d/autorun.inf", 2);
   EXPECT_NE(text.find("    native    video     320 x 240   240 ticks (4.00 s)"), std::string::npos)
       << text;
   EXPECT_NE(text.find("    Windows   video     320 x 240   232 ticks (3.88 s)"), std::string::npos)
       << text;
-  const std::string json = JsonReport(report, "d/autorun.inf");
+  // The first picture's bound, of the clip's bytes and the Xtra's, for the 2x drive.
+  const std::uint64_t introBytes = disc.files["Titre\\intro.bin"].size();
+  ASSERT_TRUE(report.clips[0].firstPictureSeconds);
+  EXPECT_DOUBLE_EQ(*report.clips[0].firstPictureSeconds, FirstPictureSeconds(67086, introBytes, 2));
+  char line[96];
+  std::snprintf(line, sizeof line, "    first picture from a 2x drive: at least %.1f s",
+                FirstPictureSeconds(67086, introBytes, 2));
+  EXPECT_NE(text.find(line), std::string::npos) << text;
+  const std::string json = JsonReport(report, "d/autorun.inf", 2);
+  std::snprintf(line, sizeof line, "\"firstPictureSeconds\": %.3f, \"native\"",
+                FirstPictureSeconds(67086, introBytes, 2));
+  EXPECT_NE(json.find(line), std::string::npos) << json;
   EXPECT_NE(json.find("\"largestKeyInterval\": 50"), std::string::npos) << json;
   EXPECT_NE(json.find("\"windows\": {\"opened\": true"), std::string::npos) << json;
 }

@@ -617,14 +617,20 @@ TEST(CheckDisc, ThePicturesCost) {
   bmp[26] = 1, bmp[28] = 24;
   for (std::size_t p = 0; p < 640 * 480; ++p)
     for (int k = 0; k < 3; ++k) bmp[54 + 3 * p + std::size_t(k)] = char(((p % 640) / 80) * 30 + k * 10);
+  // The mastering lays Autorun.bmp right after Autorun.exe: no access; a picture of another
+  // name lies elsewhere: one, of that speed's drives.
   const struct {
     int drive;
+    const char* picture;
+    int accesses;
     bool slow;
-  } cases[] = {{1, true}, {4, true}, {16, false}};
+  } cases[] = {{1, "Autorun.bmp", 0, true}, {4, "Autorun.bmp", 0, true},
+               {16, "Autorun.bmp", 0, false}, {4, "Images\\Fond.bmp", 1, true},
+               {16, "Images\\Fond.bmp", 1, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.drive) + "x");
-    MemoryDisc disc = BaseDisc(CrLf(With({})));
-    disc.files["Autorun.bmp"] = bmp;
+    SCOPED_TRACE(std::to_string(c.drive) + "x, " + c.picture);
+    MemoryDisc disc = BaseDisc(CrLf(With({std::string("bitmap=") + c.picture})));
+    disc.files[c.picture] = bmp;
     disc.files["Autorun.exe"] = std::string(40000, 'M');
     CheckOptions options;
     options.driveSpeed = c.drive;
@@ -636,18 +642,25 @@ TEST(CheckDisc, ThePicturesCost) {
     EXPECT_EQ(p.format.compression, "none");
     EXPECT_EQ(p.launcherBytes, 40000u);
     const std::uint64_t inf = disc.files["autorun.inf"].size();
-    EXPECT_DOUBLE_EQ(p.format.dialogSeconds, DriveSeconds(921654 + 40000 + inf, 3, c.drive));
+    EXPECT_EQ(p.accesses, c.accesses);
+    EXPECT_DOUBLE_EQ(p.accessSeconds, AccessSeconds(c.drive));
+    EXPECT_DOUBLE_EQ(p.format.dialogSeconds,
+                     DriveSeconds(921654 + 40000 + inf, c.accesses, c.drive));
     ASSERT_TRUE(p.smaller);
+    EXPECT_DOUBLE_EQ(p.smaller->format.dialogSeconds,
+                     DriveSeconds(p.smaller->format.bytes + 40000 + inf, c.accesses, c.drive));
     EXPECT_EQ(p.smaller->format.compression, "RLE8");
     EXPECT_EQ(p.smaller->format.bitsPerPixel, 8);
     EXPECT_LT(p.smaller->format.bytes, 20000u);
     EXPECT_EQ(p.smaller->maxError, 0);  // eight colours: the palette holds them all
     EXPECT_TRUE(p.smaller->nearlySame);
     EXPECT_NE(p.smaller->command.find("-compress RLE BMP3:"), std::string::npos);
-    const bool warned = Codes(r).count({"dialog-slow", 0}) > 0;
+    const bool warned = Codes(r).count({"dialog-slow", 8}) > 0;  // the bitmap line
     EXPECT_EQ(warned, c.slow) << HumanReport(r, "autorun.inf");
     const std::string json = JsonReport(r, "autorun.inf", c.drive);
-    EXPECT_NE(json.find("\"picture\": {\"path\": \"Autorun.bmp\", \"format\": \"BMP 24-bit none\", "
+    EXPECT_NE(json.find("\"accesses\": " + std::to_string(c.accesses) + ", \"accessSeconds\": "),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("\"picture\": {\"path\": " + JsonText(c.picture) + ", \"format\": \"BMP 24-bit none\", "
                         "\"width\": 640, \"height\": 480, \"bitsPerPixel\": 24, \"compression\": "
                         "\"none\", \"bytes\": 921654, \"dialogSeconds\": "),
               std::string::npos) << json;

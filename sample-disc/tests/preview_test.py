@@ -6,7 +6,9 @@ Each state gives one PNG of the dialog, read here as pixels: the client area sho
 disc's picture at its natural size wherever no button covers it, the three pictures differ
 only inside the action button (its label says the state), and the printout gives every
 path beside check-disc's prediction, which the launcher's windows match. The disc lies in a
-folder whose name holds blanks and accents, and the run keeps an earlier run's pictures."""
+folder whose name holds blanks and accents, and the run keeps an earlier run's pictures. Then
+the same from the simulated CD-ROM drive (D:), where the prediction names D:\ as the launcher's
+folder."""
 import os
 import shutil
 import sys
@@ -75,6 +77,17 @@ def main():
         failures.check(inside > 0 and outside == 0,
                        f"{state} differs from {STATES[0]} inside the action button only "
                        f"({inside} pixels inside, {outside} outside)")
+
+    # From the simulated drive the launcher runs from D:\, and so does the prediction.
+    status, printed = run_preview(args, disc, os.path.join(args.work, "preview-drive"),
+                                  os.path.join(args.work, "preview-drive.out"), drive="8x")
+    print(printed)
+    failures.check(status == 0, f"the preview from the drive ended with status {status}")
+    failures.check(printed.count(": as predicted") == 3,
+                   "from the drive, the launcher's windows match the prediction in all three states")
+    failures.check(printed.count("(starts D:\\Setup.exe)") == 2,
+                   "from the drive, the prediction starts D:\\Setup.exe where the launcher "
+                   "would (not installed, program missing)")
     failures.finish()
 
 

@@ -17,17 +17,25 @@ def preview_arguments():
     return parser.parse_args()
 
 
-def run_preview(args, disc, out, log):
+def run_preview(args, disc, out, log, drive=None):
     """The preview of that disc folder into `out`; gives (status, what it printed). A session of
     its own, on a display of its own: inside the test suite's session the pictures would also
-    catch the windows of tests running beside it."""
+    catch the windows of tests running beside it. With `drive` (a speed such as "8x") the disc
+    is read from the simulated CD-ROM drive, D:, as `make preview DRIVE=` reads it."""
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "KX_WINE_SESSION", "WINEPREFIX", "WINEARCH")}
+    state = os.path.join(args.work, "preview-wine" + ("-drive" if drive else ""))
+    command = [args.session, state, "--", sys.executable, args.script]
+    if drive:
+        tools = os.path.dirname(os.path.abspath(args.script))
+        order = os.path.join(tools, "..", "sample-disc", "disc-order")
+        command = [os.path.join(tools, "cd-drive", "with-drive.sh"), "--speed", drive,
+                   "--order", order, disc, state, "--"] + command
+        disc = os.path.join(state, "cd-drive", "disc")
     with open(log, "wb") as f:
         status = subprocess.call(
-            [args.session, os.path.join(args.work, "preview-wine"), "--", sys.executable,
-             args.script, "--disc", disc, "--out", out, "--probe", args.probe,
-             "--check-disc", args.check_disc],
+            command + ["--disc", disc, "--out", out, "--probe", args.probe,
+                       "--check-disc", args.check_disc],
             stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=240, env=env)
     return status, open(log, encoding="utf-8", errors="replace").read()
 

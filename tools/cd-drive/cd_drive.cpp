@@ -187,7 +187,7 @@ bool Number(const char* text, double& value) {
 int main(int argc, char** argv) {
   static Drive drive;
   std::string speedText = "4x", logPath, orderPath;
-  double accessMs = -1, spinUpMs = 1500, restS = 60, bufferKb = 256;
+  double accessMs = -1, spinUpMs = kx::cd::kTypicalSpinUpSeconds * 1000, restS = 60, bufferKb = 256;
   std::vector<std::string> places;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

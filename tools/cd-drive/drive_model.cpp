@@ -14,16 +14,6 @@ std::optional<int> ParseSpeed(std::string_view text) {
   return speed;
 }
 
-double TypicalAccessSeconds(int speed) {
-  // Slowest speed first: a drive of at least that speed, its average access in ms.
-  static constexpr struct { int speed, ms; } kTable[] = {
-      {1, 400}, {2, 300}, {4, 150}, {8, 100}, {18, 90}, {32, 85}, {36, 80}};
-  int ms = kTable[0].ms;
-  for (const auto& row : kTable)
-    if (speed >= row.speed) ms = row.ms;
-  return ms / 1000.0;
-}
-
 DriveFigures TypicalDrive(int speed) {
   DriveFigures figures;
   figures.speed = speed;

@@ -7,16 +7,14 @@
 #include <optional>
 #include <string_view>
 
-namespace kx::cd {
+#include "drive_figures.h"
 
-// One "x" of a drive's speed: 75 sectors of 2048 bytes a second.
-inline constexpr double kBytesPerSecondAt1x = 75.0 * 2048.0;
-inline constexpr int kSlowestSpeed = 1, kFastestSpeed = 52;
+namespace kx::cd {
 
 struct DriveFigures {
   int speed = 4;                 // N in N x 150 KB/s, sustained
   double accessSeconds = 0.150;  // each read that does not follow the last one
-  double spinUpSeconds = 1.5;    // the first read after a rest
+  double spinUpSeconds = kTypicalSpinUpSeconds;  // the first read after a rest
   double restSeconds = 60.0;     // idle this long, the drive spins down
   std::uint64_t bufferBytes = 256 * 1024;  // the drive's read buffer
   double BytesPerSecond() const { return speed * kBytesPerSecondAt1x; }
@@ -24,10 +22,6 @@ struct DriveFigures {
 
 // "4x", "4X" or "4": the speed, when it is one of 1 to 52.
 std::optional<int> ParseSpeed(std::string_view text);
-
-// The average access time that drives of that speed were sold with (ms figures of published
-// drive specifications, collected in docs/cd-drive.md): 400 ms at 1x down to 80 ms at 52x.
-double TypicalAccessSeconds(int speed);
 
 // Figures of a drive of that speed with its typical access time.
 DriveFigures TypicalDrive(int speed);
