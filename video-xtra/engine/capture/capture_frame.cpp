@@ -85,8 +85,10 @@ SourceFrame CopyOfPicture(HGLOBAL picture) {
 // A renderer just paused from running may hold no frame for a moment (it let the last one go
 // and waits for the next, which it then shows): asked again, within a bound.
 constexpr int kImageTries = 25;
-// A seek still passing frames to its target: the capture waits for the target's frame.
-constexpr DWORD kPassingCaptureWaitMs = 500;
+// A seek still passing frames to its target: the capture waits for the target's frame. The
+// frames past twice the landed stamp play at speed (half a second and more here); a wait cut
+// short reads a running renderer, which gives no image, and builds the second graph instead.
+constexpr DWORD kPassingCaptureWaitMs = 2000;
 constexpr DWORD kImageRetryMs = 10;
 
 // The second graph. Released in this order (video, graph builder, position), after the controls
