@@ -9,6 +9,7 @@
 
 #include "bare_graph.h"
 #include "dshow_ids.h"
+#include "player_interface.h"
 #include "open_timing.h"
 #include "win32_testkit.h"
 
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
   kx::testkit::StageWindow stageWindow(0, 0);
   HWND stage = stageWindow.get();
   HWND point = nullptr;
-  wchar_t wide[260];
-  MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide, 260);
+  wchar_t wide[kx::engine::kPathLimit];
+  MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide, kx::engine::kPathLimit);
   // The two MPEG decoders and the basic Video Renderer, added before RenderFile.
   const struct {
     const CLSID& clsid;

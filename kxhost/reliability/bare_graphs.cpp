@@ -13,6 +13,7 @@
 
 #include "bare_graph.h"
 #include "dshow_ids.h"
+#include "player_interface.h"
 #include "process_resources.h"
 #include "timeline.h"
 #include "win32_testkit.h"
@@ -160,8 +161,8 @@ int main(int argc, char** argv) {
   if (cycles < 1) return 2;
   CoInitialize(nullptr);
   kx::testkit::StageWindow stage(0, 0);
-  wchar_t clip[260];
-  MultiByteToWideChar(CP_ACP, 0, argv[1], -1, clip, 260);
+  wchar_t clip[kx::engine::kPathLimit];
+  MultiByteToWideChar(CP_ACP, 0, argv[1], -1, clip, kx::engine::kPathLimit);
   OneCycle(clip, stage.get(), 0.5);
   Report("middle");
   // The soak's seek targets: 0.5 s to 3 s.

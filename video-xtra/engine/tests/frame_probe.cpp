@@ -20,6 +20,7 @@
 #include "bar_code.h"
 #include "dshow_ids.h"
 #include "graph_parts.h"
+#include "player_interface.h"
 #include "win32_testkit.h"
 
 namespace {
@@ -171,8 +172,8 @@ int main(int argc, char** argv) {
   kx::testkit::StageWindow stageWindow(50, 50, 640, 480);
   Probe p;
   p.stage = stageWindow.get();
-  wchar_t file[260];
-  MultiByteToWideChar(CP_ACP, 0, argv[1], -1, file, 260);
+  wchar_t file[kx::engine::kPathLimit];
+  MultiByteToWideChar(CP_ACP, 0, argv[1], -1, file, kx::engine::kPathLimit);
   if (!p.Open(file)) return 3;
   const std::string scenario = argv[2];
   const double target = argc > 3 ? std::atof(argv[3]) : 2.5;
