@@ -43,6 +43,10 @@ inline constexpr GUID kClsidMpegAudioDecoder =
 // The basic Video Renderer, added before RenderFile by Open and by the frame capture.
 inline constexpr GUID kClsidVideoRenderer =
     {0x70E102B0, 0x5556, 0x11CE, {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
+// Wine's GStreamer splitter, which RenderFile picks there for MPEG-1 system streams: found in a
+// graph, never created.
+inline constexpr GUID kClsidGStreamerSplitter =
+    {0xF9D8D64E, 0xA144, 0x47DC, {0x8E, 0xE0, 0xF5, 0x34, 0x98, 0x37, 0x2C, 0x29}};
 
 // Event code of the end of the media.
 inline constexpr long kEventComplete = 1;

@@ -13,6 +13,7 @@
 
 #include "bare_graph.h"
 #include "dshow_ids.h"
+#include "graph_parts.h"
 #include "player_interface.h"
 #include "process_resources.h"
 #include "timeline.h"
@@ -79,8 +80,8 @@ bool TakeWindowPicture(BareGraph& graph, HWND window) {
 }
 
 // One soak cycle as the player makes it. "FileName": both MPEG decoders and the basic Video
-// Renderer offered before RenderFile, the window a hidden child of the stage, paused once unseen
-// to learn the first frame's stamp, stopped. "FrameRate" -1: cued, then run at the held
+// Renderer offered before RenderFile, the splitter told to play on to the last frame, the window
+// a hidden child of the stage, paused once unseen to learn the first frame's stamp, stopped. "FrameRate" -1: cued, then run at the held
 // frame's stamp. "CurrentTime" while playing: stopped, sought early (the player's attempts),
 // paused, run at the target's stamp. "ScreenShot" while playing: the renderer window's picture, no pause.
 // The close: stopped, the window unowned, released.
@@ -93,6 +94,7 @@ void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   if (FAILED(player.builder->RenderFile(clip, nullptr)) || !player.window || !player.control ||
       !player.position || !player.video)
     return;
+  const bool toLastFrame = kx::engine::LetPlayToLastFrame(player.builder.get());
   player.window->put_Owner(reinterpret_cast<OAHWND>(stage));
   player.window->put_WindowStyle(WS_CHILD);
   player.window->SetWindowPosition(0, 0, 160, 120);
@@ -105,7 +107,7 @@ void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   player.control->Stop();
   // The player's own arithmetic of stamps and seek targets.
   kx::engine::Timeline timeline;
-  timeline.Open(first > 0 ? first / 1e7 : 0.0, frame, duration);
+  timeline.Open(first > 0 ? first / 1e7 : 0.0, frame, duration, toLastFrame);
 
   player.PauseAndWait(1000);
   RunAt(player, HeldStamp(player));

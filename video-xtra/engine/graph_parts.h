@@ -62,4 +62,32 @@ inline bool AnyPinConnected(IBaseFilter* filter) {
   }
 }
 
+// Whether the graph holds a filter of class `clsid`; false when its filters cannot be listed.
+inline bool HoldsFilterOfClass(IGraphBuilder* graph, const GUID& clsid) {
+  win::ComPtr<IEnumFilters> filters;
+  if (FAILED(graph->EnumFilters(filters.put())) || !filters) return false;
+  for (;;) {
+    win::ComPtr<IBaseFilter> filter;
+    if (filters->Next(1, filter.put(), nullptr) != S_OK || !filter) return false;
+    CLSID found = {};
+    if (SUCCEEDED(filter->GetClassID(&found)) && IsEqualGUID(found, clsid)) return true;
+  }
+}
+
+// Lets the media play to its last frame under a splitter that would end it early. Wine's
+// GStreamer splitter ends a stream at its duration, counted without the stream's start stamp,
+// so the last frames of an MPEG stream (as many as that stamp is long, about 0.5 s) never come.
+// It clamps any stop to the duration, but takes a stop of 0 for none. Only that splitter: for any
+// other, a stop of 0 would end the media before it began. A stopped graph before its first
+// pause: the splitter keeps the stop of that pause for every later seek. Gives whether it did.
+inline bool LetPlayToLastFrame(IGraphBuilder* graph) {
+  if (!graph || !HoldsFilterOfClass(graph, dshow_ids::kClsidGStreamerSplitter)) return false;
+  win::ComPtr<IMediaSeeking> seeking;
+  if (FAILED(graph->QueryInterface(dshow_ids::kIidMediaSeeking, seeking.put_void())) || !seeking)
+    return false;
+  LONGLONG none = 0;
+  return SUCCEEDED(
+      seeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &none, AM_SEEKING_AbsolutePositioning));
+}
+
 }  // namespace kx::engine

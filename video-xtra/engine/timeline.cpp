@@ -4,12 +4,13 @@
 
 namespace kx::engine {
 
-void Timeline::Open(double firstStamp, double frameSeconds, double duration) {
+void Timeline::Open(double firstStamp, double frameSeconds, double duration, bool toLastFrame) {
   firstStamp_ = firstStamp > 0.0 ? firstStamp : 0.0;
   frameSeconds_ = frameSeconds > 0.0 ? frameSeconds : 0.0;
   duration_ = duration > 0.0 ? duration : 0.0;
   segmentStart_ = 0.0;
   sought_ = false;
+  toLastFrame_ = toLastFrame;
 }
 
 void Timeline::Sought(double target) {
@@ -24,7 +25,8 @@ double Timeline::Base() const {
 
 bool Timeline::HoldsFrame(double stamp) const {
   if (offsetStamps() && stamp <= 0.0) return false;
-  return !(duration_ > 0.0 && segmentStart_ + stamp - Base() > duration_ + frameSeconds_);
+  // The last frame may start up to a frame after the duration the splitter estimates.
+  return !(duration_ > 0.0 && segmentStart_ + stamp - Base() > duration_ + 2 * frameSeconds());
 }
 
 double Timeline::MediaTime(double stamp) const {
@@ -34,7 +36,8 @@ double Timeline::MediaTime(double stamp) const {
 
 double Timeline::StampOf(double seconds) const { return seconds - segmentStart_ + Base(); }
 
-double Timeline::LastShown() const {
+double Timeline::EndPosition(double latest) const {
+  if (toLastFrame_) return latest > duration_ ? latest : duration_;
   const double last = std::ceil((duration_ - Base()) / frameSeconds()) - 1.0;
   return last > 0.0 ? last * frameSeconds() : 0.0;
 }

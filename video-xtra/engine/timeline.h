@@ -14,8 +14,9 @@ namespace kx::engine {
 class Timeline {
 public:
   // A fresh clip: the renderer's stamp of its first frame (0 where unknown or from 0), the
-  // frame time (0 where unknown) and the duration the graph reads.
-  void Open(double firstStamp, double frameSeconds, double duration);
+  // frame time (0 where unknown), the duration the graph reads, and whether the graph plays an
+  // offset stream on to its last frame (its splitter told not to stop at the duration).
+  void Open(double firstStamp, double frameSeconds, double duration, bool toLastFrame = false);
   // The graph was sought to `target` seconds (0 rewinds to the first rule).
   void Sought(double target);
 
@@ -32,9 +33,14 @@ public:
   // The stamp of the frame at media time `seconds` in the current segment: the stream time at
   // which a graph run shows it.
   double StampOf(double seconds) const;
-  // The media time of the last frame an offset stream shows before its end: Wine ends it when
-  // the stream time reaches the duration, so frames stamped later are never shown.
-  double LastShown() const;
+  // The position at the end of a clip that does not loop, when the renderer holds no frame
+  // (`latest`: the media time of the latest frame seen while it played, negative for none).
+  // Played on to its last frame: that frame, but never less than the duration, as Windows reads
+  // the end (the splitter's duration is within a frame of where the last frame starts).
+  // Otherwise (an offset stream that Wine ends when the stream time reaches the duration): the
+  // last frame stamped before that moment, the later ones never being shown.
+  double EndPosition(double latest) const;
+  bool toLastFrame() const { return toLastFrame_; }
   // The media time of the frame that holds `seconds`: frames are shown from their start.
   double FrameAt(double seconds) const;
   // Two media times name the same frame, within one.
@@ -56,6 +62,7 @@ private:
   double duration_ = 0.0;
   double segmentStart_ = 0.0;
   bool sought_ = false;
+  bool toLastFrame_ = false;
 };
 
 }  // namespace kx::engine

@@ -83,6 +83,7 @@ void VideoPlayer::SetPosition(double seconds) {
   ended_ = false;
   heldPicture_.reset();
   passingTo_ = -1.0;
+  latestShown_ = -1.0;
   cueTarget_ = seconds > 0.0 ? seconds : 0.0;
   if (!moving) {
     mediaPosition_->put_CurrentPosition(seconds);
@@ -261,21 +262,22 @@ bool VideoPlayer::HeldStamp(double* stamp) {
 bool VideoPlayer::ShownPosition(double* seconds) {
   double stamp = 0.0;
   const bool held = HeldStamp(&stamp);
-  if (ended_ && timeline_.offsetStamps()) {
-    // After the end the renderer holds nothing and answers with the source's position. The
-    // stage keeps the last frame whose stamp came before the end: the frames stamped later
-    // (by the stream's start stamp) are never shown.
-    *seconds = timeline_.LastShown();
+  if (ended_ && (timeline_.offsetStamps() || timeline_.toLastFrame())) {
+    // After the end the renderer holds nothing and answers with the source's stop.
+    *seconds = timeline_.EndPosition(latestShown_);
     return true;
   }
   if (!held) return false;
   *seconds = timeline_.MediaTime(stamp);
+  // Forward only: after the end of a stream stamped from 0, the source's stop of 0 reads as the
+  // segment's start.
+  if (state_ == Playing && *seconds > latestShown_) latestShown_ = *seconds;
   return true;
 }
 
-void VideoPlayer::ReadFirstStamp() {
+void VideoPlayer::ReadFirstStamp(bool toLastFrame) {
   const double frame = GetFrameTime();
-  timeline_.Open(0.0, frame, duration_);
+  timeline_.Open(0.0, frame, duration_, toLastFrame);
   win::ComPtr<IBaseFilter> renderer = BasicRenderer();
   win::ComPtr<IMediaSeeking> seeking;
   if (!renderer || !mediaControl_ || FAILED(renderer.As(dshow_ids::kIidMediaSeeking, seeking)) ||
@@ -287,7 +289,7 @@ void VideoPlayer::ReadFirstStamp() {
   SettleState();
   LONGLONG stamp = 0;
   if (SUCCEEDED(seeking->GetCurrentPosition(&stamp)) && stamp > 0)
-    timeline_.Open(stamp / 1e7, frame, duration_);
+    timeline_.Open(stamp / 1e7, frame, duration_, toLastFrame);
   mediaControl_->Stop();
 }
 
@@ -324,6 +326,9 @@ int32_t VideoPlayer::GetVolume() {
 void VideoPlayer::PollEvents() {
   if (!mediaEventEx_) return;
   FollowPassing(0);
+  // The frame on the stage, for the position at the end: the renderer tells none after it.
+  double shown = 0.0;
+  if (state_ == Playing && timeline_.toLastFrame()) ShownPosition(&shown);
   long code = 0;
   LONG_PTR param1 = 0, param2 = 0;
   // Zero time-out: fails at once when the queue is empty.

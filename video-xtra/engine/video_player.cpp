@@ -47,6 +47,7 @@ void VideoPlayer::ReleaseGraph() {
   cueTarget_ = 0.0;
   ranAtStart_ = false;
   passingTo_ = -1.0;
+  latestShown_ = -1.0;
   pauseSettling_ = false;
   heldPicture_.reset();
   nativeWidth_ = 0;
@@ -89,6 +90,8 @@ void VideoPlayer::Open(const char* name) {
   // requests, and an unconnected renderer may never answer a size read.
   if (renderer && !AnyPinConnected(renderer.get())) graphBuilder_->RemoveFilter(renderer.get());
   renderer.reset();
+  // Before the first pause, which fixes where the splitter ends the stream.
+  const bool toLastFrame = LetPlayToLastFrame(graphBuilder_.get());
 
   AdoptRendererWindow();
   if (basicVideo_) {
@@ -98,7 +101,7 @@ void VideoPlayer::Open(const char* name) {
   }
   volume_ = GetVolume();
   GetDuration();
-  ReadFirstStamp();
+  ReadFirstStamp(toLastFrame);
   if (settings.startPosition != 0.0) {
     SetPosition(settings.startPosition);
     settings.startPosition = 0.0;

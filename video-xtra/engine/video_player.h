@@ -157,6 +157,9 @@ private:
   // pause comes when the renderer holds the target's frame (FollowPassing); playing, it ends
   // there.
   double passingTo_ = -1.0;
+  // The media time of the latest frame read on the stage while playing since the last seek
+  // (negative: none); the position at the end is no earlier.
+  double latestShown_ = -1.0;
   // The picture the renderer window showed when the end came (a packed 32-bit bottom-up DIB):
   // after the end Wine's basic renderer holds no image, though the stage keeps the last frame
   // shown. Kept until the graph moves; empty when the window did not show the whole frame.
@@ -171,7 +174,8 @@ private:
   bool ShownPosition(double* seconds);
   // Open's step after RenderFile: the renderer shows the first frame once, unseen, to give its
   // stamp; the graph is stopped again.
-  void ReadFirstStamp();
+  // `toLastFrame`: the graph was told to play on to the last frame (LetPlayToLastFrame).
+  void ReadFirstStamp(bool toLastFrame);
   // Waits a bounded time for a state change the graph has begun.
   void SettleState();
   // Runs the graph so that the frame stamped `stamp` is due now: the frame on the stage plays

@@ -120,6 +120,8 @@ public:
       return;
     }
     renderer.reset();
+    // A frame in the stream's last half second exists only when the splitter plays on to it.
+    LetPlayToLastFrame(graph_.get());
     graph_.As(dshow_ids::kIidMediaPosition, position_);
     graph_.As(dshow_ids::kIidBasicVideo, video_);
     if (position_) position_->put_CurrentPosition(position);

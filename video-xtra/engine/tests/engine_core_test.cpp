@@ -54,24 +54,37 @@ TEST(Timeline, StampsThatAreNoFrameAreTold) {
   EXPECT_EQ(avi.MediaTime(-0.5), 0.0);  // never before the start
 }
 
-// Measured ends: Wine ends an MPEG stream when the stream time reaches the duration, so the
-// last frame shown is the last stamped before it (read within one of the stage); an AVI shows
-// its last frame.
-TEST(Timeline, TheLastFrameShownAtTheEnd) {
+// Measured ends. Played on to its last frame, the end reads that frame as last seen, never less
+// than the duration (the splitter's duration, within a frame of the last frame's start). Left to
+// stop at the duration, Wine ends an MPEG stream when the stream time reaches it: the last frame
+// shown is the last stamped before (read within one of the stage); an AVI shows its last frame.
+TEST(Timeline, ThePositionAtTheEnd) {
   struct Case {
     double first, frame, duration, sought;
+    bool toLastFrame;
+    double latest;
     int last;
   } cases[] = {
-      {0.54, 0.04, 6.96, 0.0, 160},          // 25/s, 175 frames: stage 160
-      {0.533, 1.001 / 30, 7.941, 6.5, 222},  // 29.97/s, 240 frames, sought: stage 222
-      {0.54, 0.04, 7.96, 6.5, 186},          // 25/s with sound, 200 frames, sought: stage 186
-      {0.0, 1.0 / 15, 8.0, 6.5, 119},        // AVI, 120 frames: its last
+      {0.54, 0.04, 6.96, 0.0, false, -1.0, 160},          // 25/s, 175 frames: stage 160
+      {0.533, 1.001 / 30, 7.941, 6.5, false, -1.0, 222},  // 29.97/s, 240 frames, sought: stage 222
+      {0.54, 0.04, 7.96, 6.5, false, -1.0, 186},          // 25/s with sound, 200 frames: stage 186
+      {0.0, 1.0 / 15, 8.0, 6.5, false, -1.0, 119},        // AVI, 120 frames: its last
+      // Played on: bars30 (240 frames, duration 7.941), bars60 (210, 6.940), bars25av (200, 7.983)
+      {0.533, 1.001 / 30, 7.941, 6.5, true, 239 * 1.001 / 30, 239},
+      {0.533, 1.001 / 30, 6.940, 5.0, true, 209 * 1.001 / 30, 209},
+      {0.533, 1.001 / 30, 6.940, 5.0, true, 208 * 1.001 / 30, 208},  // the last fell between reads
+      {0.54, 0.04, 7.983, 6.5, true, 199 * 0.04, 200},               // the duration, a frame on
+      {0.54, 0.04, 6.96, 0.0, true, -1.0, 174},                      // none seen: the duration
+      {0.0, 0.04, 7.0, 5.5, true, 6.5, 175},  // an AVI stream: the duration, its last frame's end
   };
   for (const Case& c : cases) {
     Timeline t;
-    t.Open(c.first, c.frame, c.duration);
+    t.Open(c.first, c.frame, c.duration, c.toLastFrame);
     t.Sought(c.sought);
-    EXPECT_LE(std::abs(std::lround(t.LastShown() / c.frame) - c.last), 1) << c.duration;
+    EXPECT_LE(std::abs(std::lround(t.EndPosition(c.latest) / c.frame) - c.last), 1) << c.duration;
+    if (c.toLastFrame) {
+      EXPECT_GE(t.EndPosition(c.latest), c.duration);
+    }
   }
 }
 

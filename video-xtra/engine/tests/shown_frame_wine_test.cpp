@@ -3,6 +3,7 @@
 // (bar_code.h): read from the screen, from the capture, and compared by number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +25,6 @@ struct Clip {
   int32_t width, height;
   double fps;
   int lastFrame;  // the clip's last frame
-  // The last frame Wine shows: an MPEG stream ends when the stream time reaches the duration,
-  // so its frames stamped later (its start stamp's worth) never come (docs/seeking.md).
-  int lastShown;
 };
 void PrintTo(const Clip& c, std::ostream* out) { *out << c.file; }
 
@@ -205,30 +203,37 @@ TEST_P(ShownFrame, ACaptureWhilePlayingTakesTheFrameOfThatMomentAndPlaybackGoesO
   CheckPause("pause after the capture");
 }
 
-// A looping clip rewinds at its end and the position follows the picture from the start.
+// A looping clip rewinds after its last frame, and the position follows the picture from the
+// start. The stage is read every 20 ms or so: the last frame, shown for one frame time before the
+// rewind, may fall between two reads.
 TEST_P(ShownFrame, AfterALoopThePositionFollowsThePictureFromTheStart) {
   player.settings.loop = 1;
   player.Open(player.settings.path);
   player.SetPosition(NearTheEnd());
   player.Play();
   // Past the end of the clip and into the second round.
+  int latest = -1;
   const bool rewound = testkit::PumpUntil(
       [&] {
         player.PollEvents();
         const int shown = Screen();
-        return shown >= 0 && shown < int(0.5 * GetParam().fps);
+        if (shown >= 0 && shown < int(0.5 * GetParam().fps)) return true;
+        latest = std::max(latest, shown);
+        return false;
       },
       6000);
   ASSERT_TRUE(rewound) << "the stage never showed the start again";
+  std::printf("shown_frame %s loop: last before the rewind %d of %d\n", GetParam().file, latest,
+              GetParam().lastFrame);
+  EXPECT_GE(latest, GetParam().lastFrame - 1);
   Run(600);
   player.Pause();
   CheckPause("paused after the loop");
 }
 
-// Without a loop the clip pauses at its end on the frame the position reads. (Wine never shows
-// an MPEG stream's frames stamped after its end, about its start stamp, half a second.) After
-// the end the renderer holds no image, and a capture graph set past the last frame shown finds
-// none: the capture is the picture the player kept when the end came, the frame on the stage.
+// Without a loop the clip pauses on its last frame, which the position reads. After the end the
+// renderer holds no image: the capture is the picture the player kept when the end came, the
+// frame on the stage.
 TEST_P(ShownFrame, AtTheEndTheStageHoldsTheFrameThePositionReads) {
   player.Open(player.settings.path);
   player.SetPosition(NearTheEnd());
@@ -241,19 +246,21 @@ TEST_P(ShownFrame, AtTheEndTheStageHoldsTheFrameThePositionReads) {
       6000))
       << "no end of the media";
   CheckPause("paused at the end");
-  EXPECT_EQ(SettledScreen(), GetParam().lastShown);
+  EXPECT_EQ(SettledScreen(), GetParam().lastFrame);
+  // As on Windows, the end reads at least the duration: a script waiting for it sees it.
+  EXPECT_GE(player.GetPosition(), player.GetDuration());
   EXPECT_GE(player.GetPosition(), NearTheEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(BarCodes, ShownFrame,
-                         ::testing::Values(Clip{"bars30.mpg", 352, 288, 30000.0 / 1001, 239, 222},
-                                           Clip{"bars25av.mpg", 320, 240, 25.0, 199, 186},
-                                           Clip{"bars15.avi", 320, 240, 15.0, 119, 119},
+                         ::testing::Values(Clip{"bars30.mpg", 352, 288, 30000.0 / 1001, 239},
+                                           Clip{"bars25av.mpg", 320, 240, 25.0, 199},
+                                           Clip{"bars15.avi", 320, 240, 15.0, 119},
                                            // as title authors make them
-                                           Clip{"bars15bfav.mpg", 320, 240, 30000.0 / 1001, 209, 192},
-                                           Clip{"bars18bf.mpg", 320, 240, 25.0, 174, 160},
-                                           Clip{"bars60.mpg", 320, 240, 30000.0 / 1001, 209, 192},
-                                           Clip{"barspcm.avi", 320, 240, 25.0, 174, 174}),
+                                           Clip{"bars15bfav.mpg", 320, 240, 30000.0 / 1001, 209},
+                                           Clip{"bars18bf.mpg", 320, 240, 25.0, 174},
+                                           Clip{"bars60.mpg", 320, 240, 30000.0 / 1001, 209},
+                                           Clip{"barspcm.avi", 320, 240, 25.0, 174}),
                          [](const auto& info) {
                            std::string name = info.param.file;
                            return name.substr(0, name.find('.')) + "_" +
