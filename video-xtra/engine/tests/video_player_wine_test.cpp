@@ -370,11 +370,11 @@ TEST_P(EndWithoutLoop, PausesOnTheLastFrameAndHoldsIt) {
   Open(GetParam());
   ASSERT_EQ(player.state(), VideoPlayer::Playing);
   EXPECT_TRUE(PlayUntil([&] { return player.state() == VideoPlayer::Paused; }, 10000));
-  // The frame the renderer holds: Wine reports an MPEG stream's end about its start stamp
-  // (0.54 s in these clips) before the last frame is due, and the picture stops there.
+  // The last frame, at least the duration as Windows reads the end (the splitter's duration is
+  // within a frame of where the last frame starts; the frame read last may be one ahead).
   const double end = player.GetPosition();
-  EXPECT_LE(end, player.duration());
-  EXPECT_GE(end, player.duration() - 0.7);
+  EXPECT_GE(end, player.duration());
+  EXPECT_LE(end, player.duration() + 2 * 0.04);
   // Left at its end it stays there: watched for a rewind or a second run, which would
   // move the position or the state.
   EXPECT_FALSE(testkit::PumpUntil(
