@@ -81,10 +81,11 @@ bool TakeWindowPicture(BareGraph& graph, HWND window) {
 
 // One soak cycle as the player makes it. "FileName": both MPEG decoders and the basic Video
 // Renderer offered before RenderFile, the splitter told to play on to the last frame, the window
-// a hidden child of the stage, paused once unseen to learn the first frame's stamp, stopped. "FrameRate" -1: cued, then run at the held
-// frame's stamp. "CurrentTime" while playing: stopped, sought early (the player's attempts),
-// paused, run at the target's stamp. "ScreenShot" while playing: the renderer window's picture, no pause.
-// The close: stopped, the window unowned, released.
+// a hidden child of the stage, paused once unseen to learn the first frame's stamp, stopped.
+// "FrameRate" -1: cued, then run at the held frame's stamp. "CurrentTime" while playing:
+// stopped, sought early (the player's attempts), paused, run at the target's stamp.
+// "ScreenShot" while playing: the renderer window's picture, no pause. The close: stopped, the
+// window unowned, released.
 void OneCycle(const wchar_t* clip, HWND stage, double seconds) {
   BareGraph player;
   if (!player.Create()) return;

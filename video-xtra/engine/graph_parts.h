@@ -86,8 +86,8 @@ inline bool LetPlayToLastFrame(IGraphBuilder* graph) {
   if (FAILED(graph->QueryInterface(dshow_ids::kIidMediaSeeking, seeking.put_void())) || !seeking)
     return false;
   LONGLONG none = 0;
-  return SUCCEEDED(
-      seeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &none, AM_SEEKING_AbsolutePositioning));
+  return SUCCEEDED(seeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &none,
+                                         AM_SEEKING_AbsolutePositioning));
 }
 
 }  // namespace kx::engine

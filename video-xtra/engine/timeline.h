@@ -14,8 +14,8 @@ namespace kx::engine {
 class Timeline {
 public:
   // A fresh clip: the renderer's stamp of its first frame (0 where unknown or from 0), the
-  // frame time (0 where unknown), the duration the graph reads, and whether the graph plays an
-  // offset stream on to its last frame (its splitter told not to stop at the duration).
+  // frame time (0 where unknown), the duration the graph reads, and whether the graph plays on
+  // to the stream's last frame (its splitter told not to stop at the duration).
   void Open(double firstStamp, double frameSeconds, double duration, bool toLastFrame = false);
   // The graph was sought to `target` seconds (0 rewinds to the first rule).
   void Sought(double target);
