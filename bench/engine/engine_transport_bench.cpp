@@ -15,6 +15,7 @@ using kx::engine::VideoPlayer;
 namespace {
 
 struct Figures {
+  explicit Figures(const char* label) : name(label) {}
   const char* name;
   std::vector<double> ms;
 };
