@@ -119,9 +119,10 @@ void VideoPlayer::Arrive(double target, bool play, bool positioned) {
     }
     SettleState();
     held = HeldStamp(&stamp);
-    // Sought past the last key frame, the graph lands on no frame: one further back does. With
-    // no frame to tell at all (no basic renderer, or from the start), nothing to pass.
-    if (!held && from > 0.0 && attempt + 1 < kLandingAttempts && BasicRenderer()) continue;
+    // Sought past the last key frame, an offset stream lands on no frame: one further back does
+    // (its renderer told the first stamp). Otherwise no frame to tell: nothing to pass.
+    if (!held && from > 0.0 && attempt + 1 < kLandingAttempts && timeline_.offsetStamps())
+      continue;
     if (!held) break;
     landed = timeline_.MediaTime(stamp);
     if (from <= 0.0 || landed <= target + timeline_.frameSeconds() / 2) break;

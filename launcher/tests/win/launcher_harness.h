@@ -84,8 +84,9 @@ inline RECT ChildRect(HWND parent, HWND child) {
 inline bool PressKey(DWORD threadId, WORD key) {
   GUITHREADINFO info = {};
   info.cbSize = sizeof info;
-  // The focus comes back to the dialog a moment after a message box it owns has closed.
-  if (!WaitUntil([&] { return GetGUIThreadInfo(threadId, &info) && info.hwndFocus; }, 3000))
+  // The focus comes back to the dialog a moment after a message box it owns has closed: once
+  // more than 3 s on a loaded machine, so the common bound.
+  if (!WaitUntil([&] { return GetGUIThreadInfo(threadId, &info) && info.hwndFocus; }))
     return false;
   PostMessageA(info.hwndFocus, WM_KEYDOWN, key, 1);
   PostMessageA(info.hwndFocus, WM_KEYUP, key, 0xC0000001);
