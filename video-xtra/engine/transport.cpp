@@ -347,8 +347,9 @@ void VideoPlayer::PollEvents() {
       Pause();
       ended_ = true;
       // The stage keeps the last frame shown and the position reads it; a seek there would
-      // land an MPEG stream past its end, on no frame. The renderer lets that frame go with the
-      // end of the stream, so its picture is kept for captures. Without the basic renderer, the
+      // land on a key frame before it and pass on again, for a picture already on the stage.
+      // The renderer lets that frame go with the end of the stream, so its picture is kept for
+      // captures. Without the basic renderer, the
       // seek pins the graph's reading, which runs on after the end.
       if (BasicRenderer())
         HoldShownPicture();

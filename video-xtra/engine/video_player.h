@@ -173,8 +173,8 @@ private:
   // The media time of the frame the basic renderer holds; false when it holds none it tells.
   bool ShownPosition(double* seconds);
   // Open's step after RenderFile: the renderer shows the first frame once, unseen, to give its
-  // stamp; the graph is stopped again.
-  // `toLastFrame`: the graph was told to play on to the last frame (LetPlayToLastFrame).
+  // stamp; the graph is stopped again. `toLastFrame`: the graph was told to play on to the last
+  // frame (LetPlayToLastFrame).
   void ReadFirstStamp(bool toLastFrame);
   // Waits a bounded time for a state change the graph has begun.
   void SettleState();

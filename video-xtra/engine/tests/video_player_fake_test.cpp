@@ -503,8 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
 const Log kRewind = Concat(Concat({"Stop", "put_CurrentPosition 0.00"}, kCued), kRunAt);
 
 // At the end a looping player rewinds; another pauses on the last frame, which the paused basic
-// renderer holds (a seek there would land an MPEG stream past its end). Without the basic
-// renderer the pause is pinned by a seek to where the graph stands.
+// renderer holds (no seek: the stage already shows it). Without the basic renderer the pause is
+// pinned by a seek to where the graph stands.
 TEST_F(FakeGraphTest, EndOfMediaLoopsByRewindingOrPausesOnTheLastFrame) {
   struct Case {
     const char* name;
